@@ -1,0 +1,132 @@
+// The schema user's password: the deployment's settings, the logon number and the derivation.
+#include "LogonPassword.h"
+
+#include "SysUtils.h"
+#include "VclMath.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString DefaultSettingsPath = QStringLiteral("/etc/patch_48136/settings.ini");
+const char *const SettingsPathVariable = "PATCH48136_SETTINGS";
+const QString Group = QStringLiteral("Logon");
+
+// The values are secrets: a message names where the setting is, never what it holds.
+Exception SettingError(const QString &File, const QString &Key, const QString &Problem)
+{
+    const QString Where = File.isEmpty()
+        ? QStringLiteral("розділ [%1], ключ %2").arg(Group, Key)
+        : QStringLiteral("файл \"%1\", розділ [%2], ключ %3").arg(File, Group, Key);
+    return Exception(QStringLiteral("Хибне налаштування: %1: %2.").arg(Where, Problem));
+}
+
+QString SettingsPath()
+{
+    const QString Path = qEnvironmentVariable(SettingsPathVariable);
+    return Path.isEmpty() ? DefaultSettingsPath : Path;
+}
+
+class TSettingsReader
+{
+public:
+    explicit TSettingsReader(const QString &Path) : FPath(Path), FSettings(Path, QSettings::IniFormat)
+    {
+        QFile File(Path);
+        if (!File.open(QIODevice::ReadOnly) || FSettings.status() != QSettings::NoError)
+            throw Exception(QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(Path));
+    }
+
+    qint64 Integer(const QString &Key, qint64 Min, qint64 Max)
+    {
+        const QString Text = Value(Key);
+        bool Ok = IsSignedDigits(Text);
+        const qint64 Result = Ok ? Text.toLongLong(&Ok) : 0;
+        if (!Ok || Result < Min || Result > Max)
+            throw SettingError(FPath, Key, QStringLiteral("потрібне ціле число від %1 до %2").arg(Min).arg(Max));
+        return Result;
+    }
+
+    long double Extended(const QString &Key)
+    {
+        try {
+            return StrToFloatDot(Value(Key));
+        } catch (const EConvertError &) {
+            throw SettingError(FPath, Key, QStringLiteral("потрібне десяткове число з крапкою"));
+        }
+    }
+
+    float Single(const QString &Key)
+    {
+        const float Result = static_cast<float>(Extended(Key));
+        if (std::isinf(Result))
+            throw SettingError(FPath, Key, QStringLiteral("число поза межами одинарної точності"));
+        return Result;
+    }
+
+    const QString &Path() const { return FPath; }
+
+private:
+    static bool IsSignedDigits(const QString &Text)
+    {
+        qsizetype I = (Text.startsWith(QLatin1Char('-')) || Text.startsWith(QLatin1Char('+'))) ? 1 : 0;
+        if (I == Text.size())
+            return false;
+        for (; I < Text.size(); ++I) {
+            if (Text[I] < QLatin1Char('0') || Text[I] > QLatin1Char('9'))
+                return false;
+        }
+        return true;
+    }
+
+    // The raw text: QSettings' own number conversion would follow the locale.
+    QString Value(const QString &Key)
+    {
+        const QString Name = Group + QLatin1Char('/') + Key;
+        if (!FSettings.contains(Name))
+            throw SettingError(FPath, Key, QStringLiteral("відсутній"));
+        const QVariant Raw = FSettings.value(Name);
+        // A value with a comma comes back as a list.
+        return Raw.typeId() == QMetaType::QString ? Raw.toString() : QString();
+    }
+
+    QString FPath;
+    QSettings FSettings;
+};
+
+} // namespace
+
+TLogonSettings LoadLogonSettings()
+{
+    TSettingsReader Reader(SettingsPath());
+    TLogonSettings Result;
+    Result.LogonInteger = static_cast<qint32>(Reader.Integer(QStringLiteral("IntegerPart"),
+        std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    // The fractional digits of the logon number: a sign there makes no number.
+    Result.LogonFraction = Reader.Integer(QStringLiteral("FractionPart"), 0, std::numeric_limits<qint64>::max());
+    Result.Base = Reader.Extended(QStringLiteral("Base"));
+    Result.Subtrahend = Reader.Single(QStringLiteral("Subtrahend"));
+    Result.Divisor = Reader.Single(QStringLiteral("Divisor"));
+    if (Result.Divisor == 0)
+        throw SettingError(Reader.Path(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
+    return Result;
+}
+
+long double LogonNumber(const TLogonSettings &Settings)
+{
+    if (Settings.LogonFraction < 0)
+        throw SettingError(QString(), QStringLiteral("FractionPart"), QStringLiteral("потрібне невід'ємне ціле число"));
+    return StrToFloatDot(QString::number(Settings.LogonInteger) + QLatin1Char('.') + QString::number(Settings.LogonFraction));
+}
+
+QString DerivePassword(long double LogonValue, const TLogonSettings &Settings)
+{
+    if (Settings.Divisor == 0)
+        throw SettingError(QString(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
+    const qint64 Rounded = RoundHalfEven(Power(Settings.Base, LogonValue) - static_cast<long double>(Settings.Subtrahend));
+    return FloatToStr(static_cast<long double>(Rounded) / static_cast<long double>(Settings.Divisor));
+}

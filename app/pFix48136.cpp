@@ -1,0 +1,2 @@
+// Program entry of the patch runner.
+int main() { return 0; }

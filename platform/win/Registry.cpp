@@ -1,0 +1,358 @@
+// The machine registry over its export file: parsing and read access.
+#include "Registry.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+const char *const DefaultRegistryPath = "/etc/patch_48136/registry.reg";
+
+struct TRootName
+{
+    HKEY Key;
+    const char *Name;
+};
+
+const TRootName RootNames[] = {
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+};
+
+QString RootName(HKEY Key)
+{
+    for (const TRootName &root : RootNames)
+        if (root.Key == Key)
+            return QString::fromLatin1(root.Name);
+    return QString();
+}
+
+// Key paths compare without regard to case, as on Windows.
+QString KeyId(const QStringList &Parts)
+{
+    return Parts.join(u'\\').toUpper();
+}
+
+QStringList KeyParts(const QString &Path)
+{
+    return Path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+struct TRegistryContents
+{
+    QSet<QString> Keys;
+    QHash<QString, QList<TRegistryValue>> Values;
+
+    void AddKey(const QStringList &Parts)
+    {
+        for (qsizetype n = 1; n <= Parts.size(); ++n)
+            Keys.insert(KeyId(Parts.mid(0, n)));
+    }
+    void RemoveKey(const QString &Id)
+    {
+        const QString below = Id + u'\\';
+        for (auto it = Keys.begin(); it != Keys.end();)
+            it = (*it == Id || it->startsWith(below)) ? Keys.erase(it) : std::next(it);
+        for (auto it = Values.begin(); it != Values.end();)
+            it = (it.key() == Id || it.key().startsWith(below)) ? Values.erase(it) : std::next(it);
+    }
+    void SetValue(const QString &Id, TRegistryValue Value)
+    {
+        QList<TRegistryValue> &values = Values[Id];
+        for (TRegistryValue &old : values)
+            if (old.Name.compare(Value.Name, Qt::CaseInsensitive) == 0) {
+                old = std::move(Value);
+                return;
+            }
+        values.append(std::move(Value));
+    }
+    void RemoveValue(const QString &Id, const QString &Name)
+    {
+        auto it = Values.find(Id);
+        if (it == Values.end())
+            return;
+        it->removeIf([&](const TRegistryValue &v) { return v.Name.compare(Name, Qt::CaseInsensitive) == 0; });
+    }
+};
+
+class TRegistryFileParser
+{
+public:
+    TRegistryFileParser(QString Path, TRegistryContents &Contents) : FPath(std::move(Path)), FContents(Contents) {}
+
+    void Parse(const QByteArray &Bytes)
+    {
+        const QStringList lines = Decode(Bytes).split(u'\n');
+        bool header = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            FLine = int(i) + 1;
+            QString line = Trimmed(lines[i]);
+            if (line.isEmpty())
+                continue;
+            if (!header) {
+                if (line != QLatin1String("Windows Registry Editor Version 5.00"))
+                    Fail(QStringLiteral("the file does not start with \"Windows Registry Editor Version 5.00\""));
+                header = true;
+                continue;
+            }
+            if (line.startsWith(u';'))
+                continue;
+            // Hex data goes on over the next lines while a line ends with "\".
+            while (line.endsWith(u'\\') && line.contains(QLatin1String("=hex")) && i + 1 < lines.size()) {
+                line.chop(1);
+                line += Trimmed(lines[++i]);
+            }
+            if (line.startsWith(u'['))
+                ParseKey(line);
+            else
+                ParseValue(line);
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const QString &Reason) const
+    {
+        throw ERegistryException(QStringLiteral("Registry file %1, line %2: %3").arg(FPath).arg(FLine).arg(Reason));
+    }
+
+    static QString Trimmed(QString Line)
+    {
+        if (Line.endsWith(u'\r'))
+            Line.chop(1);
+        return Line.trimmed();
+    }
+
+    QString Decode(const QByteArray &Bytes)
+    {
+        // regedit writes UTF-16LE with a byte-order mark; hand-written files are UTF-8.
+        if (Bytes.startsWith("\xFF\xFE")) {
+            if (Bytes.size() % 2 != 0)
+                Fail(QStringLiteral("the UTF-16 text has an odd number of bytes"));
+            return QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData() + 2), (Bytes.size() - 2) / 2);
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder(Bytes);
+        if (decoder.hasError())
+            Fail(QStringLiteral("the file is neither UTF-8 nor UTF-16 text"));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+
+    void ParseKey(const QString &Line)
+    {
+        if (!Line.endsWith(u']'))
+            Fail(QStringLiteral("a key line must end with \"]\""));
+        QString path = Line.mid(1, Line.size() - 2);
+        const bool remove = path.startsWith(u'-');
+        if (remove)
+            path.remove(0, 1);
+        const QStringList parts = KeyParts(path);
+        bool known = false;
+        for (const TRootName &root : RootNames)
+            known = known || (!parts.isEmpty() && parts[0].compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0);
+        if (!known)
+            Fail(QStringLiteral("unknown root key in \"%1\"").arg(path));
+        FKeyId = KeyId(parts);
+        if (remove) {
+            FContents.RemoveKey(FKeyId);
+            FKeyId.clear();
+        } else {
+            FContents.AddKey(parts);
+        }
+    }
+
+    // A quoted text with \\ and \" escapes, starting at Pos; Pos ends after the closing quote.
+    QString QuotedText(const QString &Line, qsizetype &Pos) const
+    {
+        QString text;
+        for (++Pos; Pos < Line.size(); ++Pos) {
+            const QChar c = Line.at(Pos);
+            if (c == u'"') {
+                ++Pos;
+                return text;
+            }
+            if (c == u'\\') {
+                if (++Pos >= Line.size())
+                    break;
+                if (Line.at(Pos) != u'\\' && Line.at(Pos) != u'"')
+                    Fail(QStringLiteral("unknown escape \"\\%1\"").arg(Line.at(Pos)));
+            }
+            text += Line.at(Pos);
+        }
+        Fail(QStringLiteral("a quoted text has no closing quote"));
+    }
+
+    void ParseValue(const QString &Line)
+    {
+        if (FKeyId.isEmpty())
+            Fail(QStringLiteral("a value outside a key"));
+        TRegistryValue value;
+        qsizetype pos = 0;
+        if (Line.startsWith(u'@'))
+            pos = 1;
+        else if (Line.startsWith(u'"'))
+            value.Name = QuotedText(Line, pos);
+        else
+            Fail(QStringLiteral("a value line must start with \"@\" or a quoted name"));
+        if (pos >= Line.size() || Line.at(pos) != u'=')
+            Fail(QStringLiteral("\"=\" expected after the value name"));
+        const QString data = Line.mid(pos + 1).trimmed();
+        if (data == QLatin1String("-")) {
+            FContents.RemoveValue(FKeyId, value.Name);
+            return;
+        }
+        if (data.startsWith(u'"')) {
+            qsizetype p = 0;
+            const QString text = QuotedText(data, p);
+            if (p != data.size())
+                Fail(QStringLiteral("text after the closing quote"));
+            value.DataType = REG_SZ;
+            value.Data = Utf16Bytes(text);
+        } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            const QString digits = data.mid(6);
+            bool ok = false;
+            const uint number = digits.toUInt(&ok, 16);
+            if (!ok || digits.size() > 8)
+                Fail(QStringLiteral("\"%1\" is not a dword").arg(data));
+            value.DataType = REG_DWORD;
+            for (int shift = 0; shift < 32; shift += 8)
+                value.Data.append(char((number >> shift) & 0xFF));
+        } else if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
+            ParseHex(data, value);
+        } else {
+            Fail(QStringLiteral("unknown value data \"%1\"").arg(data));
+        }
+        FContents.SetValue(FKeyId, std::move(value));
+    }
+
+    // hex:01,02 (binary) or hex(N):01,02 (data of type N, in hex).
+    void ParseHex(const QString &Data, TRegistryValue &Value) const
+    {
+        qsizetype colon = Data.indexOf(u':');
+        if (colon < 0)
+            Fail(QStringLiteral("\":\" expected in \"%1\"").arg(Data));
+        const QString kind = Data.left(colon).toLower();
+        Value.DataType = REG_BINARY;
+        if (kind != QLatin1String("hex")) {
+            bool ok = false;
+            if (kind.startsWith(QLatin1String("hex(")) && kind.endsWith(u')'))
+                Value.DataType = kind.mid(4, kind.size() - 5).toInt(&ok, 16);
+            if (!ok)
+                Fail(QStringLiteral("unknown data type \"%1\"").arg(Data.left(colon)));
+        }
+        const QString bytes = Data.mid(colon + 1).trimmed();
+        if (bytes.isEmpty())
+            return;
+        for (const QString &item : bytes.split(u',')) {
+            bool ok = false;
+            const QString digits = item.trimmed();
+            const uint byte = digits.toUInt(&ok, 16);
+            if (!ok || digits.size() > 2)
+                Fail(QStringLiteral("\"%1\" is not a hex byte").arg(digits));
+            Value.Data.append(char(byte));
+        }
+    }
+
+    static QByteArray Utf16Bytes(const QString &Text)
+    {
+        QByteArray bytes;
+        for (QChar c : Text) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        bytes.append(2, '\0');
+        return bytes;
+    }
+
+    QString FPath;
+    TRegistryContents &FContents;
+    QString FKeyId;
+    int FLine = 0;
+};
+
+TRegistryContents LoadMachineRegistry()
+{
+    TRegistryContents contents;
+    const QString path = MachineRegistryPath();
+    QFile file(path);
+    if (!file.exists())
+        return contents;  // no registry file: a machine with nothing registered
+    if (!file.open(QIODevice::ReadOnly))
+        throw ERegistryException(QStringLiteral("Registry file %1 cannot be read: %2").arg(path, file.errorString()));
+    TRegistryFileParser(path, contents).Parse(file.readAll());
+    return contents;
+}
+
+}
+
+QString MachineRegistryPath()
+{
+    const QString path = qEnvironmentVariable("PATCH48136_REGISTRY");
+    return path.isEmpty() ? QString::fromLatin1(DefaultRegistryPath) : path;
+}
+
+void TRegistry::SetRootKey(HKEY Value)
+{
+    CloseKey();
+    FRootKey = Value;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString &Key)
+{
+    QStringList parts = Key.startsWith(u'\\') || !FOpen ? QStringList() : KeyParts(FCurrentPath);
+    parts += KeyParts(Key);
+    const QString root = RootName(FRootKey);
+    if (root.isEmpty())
+        return false;
+    const TRegistryContents contents = LoadMachineRegistry();
+    const QString id = KeyId(QStringList{root} + parts);
+    // A root key always exists, as on Windows.
+    if (!parts.isEmpty() && !contents.Keys.contains(id))
+        return false;
+    CloseKey();
+    FOpen = true;
+    FCurrentPath = parts.join(u'\\');
+    FValues = contents.Values.value(id);
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    FOpen = false;
+    FCurrentPath.clear();
+    FValues.clear();
+}
+
+const TRegistryValue *TRegistry::FindValue(const QString &Name) const
+{
+    for (const TRegistryValue &value : FValues)
+        if (value.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
+}
+
+bool TRegistry::ValueExists(const QString &Name) const
+{
+    return FindValue(Name) != nullptr;
+}
+
+QString TRegistry::ReadString(const QString &Name) const
+{
+    const TRegistryValue *value = FindValue(Name);
+    if (!value || value->Data.isEmpty())
+        return QString();
+    if (value->DataType != REG_SZ && value->DataType != REG_EXPAND_SZ)
+        throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(Name));
+    // String data is UTF-16; an odd number of bytes cannot be read as text.
+    if (value->Data.size() % 2 != 0)
+        throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(Name));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(value->Data.constData()), value->Data.size() / 2);
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
