@@ -529,18 +529,6 @@ void tst_FltButtons::captionFollowsName()
 }
 
 namespace {
-// A font whose caption "Xg" measures exactly Height pixels.
-QFont FontOfHeight(int Height)
-{
-    for (int px = 4; px < 60; ++px) {
-        QFont f = DesktopFont(px);
-        f.setStyleStrategy(QFont::NoAntialias);
-        if (CalcTextRect(f, QStringLiteral("Xg"), {0, 0, 60, 0}, DT_CALCRECT | DT_WORDBREAK).Height() == Height)
-            return f;
-    }
-    return {};
-}
-
 QImage DrawnCaption(TFlatButton &B, const std::function<void(TCanvas &)> &Draw)
 {
     QImage img(80, 60, QImage::Format_RGB32);
@@ -554,37 +542,41 @@ QImage DrawnCaption(TFlatButton &B, const std::function<void(TCanvas &)> &Draw)
 }
 } // namespace
 
+// The rectangle is the caption's own height plus Spare pixels (the 15 px
+// rectangle with a 10 px or a 20 px caption is Spare 5 or -5).
 void tst_FltButtons::captionOffset_data()
 {
-    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<int>("spare");
     QTest::addColumn<int>("offset");
-    QTest::newRow("shorter") << 10 << 2;
-    QTest::newRow("taller, truncated toward zero") << 20 << -2;
+    QTest::newRow("5 px spare") << 5 << 2;
+    QTest::newRow("5 px short, truncated toward zero") << -5 << -2;
+    QTest::newRow("1 px short") << -1 << 0;
 }
 
 void tst_FltButtons::captionOffset()
 {
-    QFETCH(int, textHeight);
+    QFETCH(int, spare);
     QFETCH(int, offset);
-    const QFont font = FontOfHeight(textHeight);
-    if (font.pixelSize() <= 0)
-        QSKIP("no installed font measures that height");
     TFlatButton b;
     b.setPalette(TestPalette());
+    QFont font = DesktopFont(11);
+    font.setStyleStrategy(QFont::NoAntialias);
     b.setFont(font);
     b.SetCaption(QStringLiteral("Xg"));
     const unsigned flags = DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_EXPANDTABS;
-    const TRect rect{10, 20, 70, 35};
+    const int height = CalcTextRect(font, b.Caption(), {0, 0, 60, 0}, DT_CALCRECT | DT_WORDBREAK).Height();
+    QVERIFY(height > 5);
+    const TRect rect{10, 20, 70, 20 + height + spare};
     const QImage drawn = DrawnCaption(b, [&](TCanvas &c) { b.DrawCaption(c, rect, flags); });
     auto placed = [&](int off) {
         return DrawnCaption(b, [&](TCanvas &c) {
             c.FontColor = cWindowText;
             TRect r{rect.Left, rect.Top + off, rect.Right, rect.Bottom - off};
-            c.DrawText(QStringLiteral("Xg"), r, flags);
+            c.DrawText(b.Caption(), r, flags);
         });
     };
     QCOMPARE(drawn, placed(offset));
-    QVERIFY(drawn != placed(offset + (offset > 0 ? 1 : -1)));
+    QVERIFY(drawn != placed(offset - 1));
 }
 
 void tst_FltButtons::disabledCaptionEmbossed()

@@ -96,7 +96,10 @@ TRect CalcTextRect(const QFont &Font, const QString &Text, TRect R, unsigned Fla
 
 QFont DesktopFont(int PixelHeight, bool Bold)
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    // Liberation Sans keeps the widths the layouts were designed for; any
+    // sans-serif font of the desktop stands in where it is missing.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(PixelHeight);
     font.setBold(Bold);
