@@ -140,6 +140,12 @@ void TOracleSession::Commit()
         FConnection->Commit();
 }
 
+void TOracleSession::Rollback()
+{
+    if (FConnection)
+        FConnection->Rollback();
+}
+
 TOracleQuery::TOracleQuery(QObject *Owner) : QObject(Owner)
 {
 }

@@ -94,8 +94,9 @@ public:
     void SetConnected(bool Value);
     void LogOn();
     void LogOff();
-    // Nothing when not connected.
+    // Both do nothing when not connected.
     void Commit();
+    void Rollback();
 
     // The open connection, nullptr when not connected.
     OracleConnection *Connection() const { return FConnection.get(); }

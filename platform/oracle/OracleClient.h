@@ -1,5 +1,5 @@
 // The seam between the component pack and an Oracle server: logon, statements
-// with bind variables, commit, log off and the aliases the client knows.
+// with bind variables, commit, roll back, log off and the aliases the client knows.
 #pragma once
 
 #include <QList>
@@ -36,6 +36,7 @@ public:
     virtual ~OracleConnection() = default;
     virtual TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) = 0;
     virtual void Commit() = 0;
+    virtual void Rollback() = 0;
     virtual void LogOff() = 0;
 };
 
