@@ -1,0 +1,51 @@
+// The session debug switch and the query debug step.
+#include "OracleSessionEx.h"
+
+#include "Classes.h"
+#include "OracleQueryDebug.h"
+#include "libMessageMemo.h"
+
+TQueryDebugHook QueryDebugHook = nullptr;
+
+namespace {
+// The pack's query execution reads Debug and runs the step through these.
+const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun), true);
+}
+
+TOracleSessionEx::TOracleSessionEx(QObject *Owner) : TOracleSession(Owner)
+{
+    Q_UNUSED(StepInstalled);
+    QueryDebugHook = &QueryDebugCallback;
+}
+
+TOracleSessionEx::~TOracleSessionEx() = default;
+
+void QueryDebugCallback(TOracleQuery *Query)
+{
+    ShowQueryDebug(Query, false);
+}
+
+bool QueryDebugRead(const TOracleQuery &Query)
+{
+    if (const auto *session = qobject_cast<const TOracleSessionEx *>(Query.Session()); session && session->DebugChild)
+        return true;
+    return Query.OwnDebug();
+}
+
+QString QueryDebugMemoText(const TOracleQuery &Query)
+{
+    QString variables;
+    const TVariables &vars = Query.Variables();
+    for (int i = 0; i < vars.Count(); ++i)
+        variables += u'\r' + vars.Items(i).Name() + QStringLiteral(" = ") + vars.Items(i).ValueText();
+    return StringsText(Query.SQL) + variables;
+}
+
+void QueryDebugStepRun(TOracleQuery &Query)
+{
+    if (QueryDebugHook) {
+        QueryDebugHook(&Query);
+        return;
+    }
+    ShowMessageMemo(Query.Name(), QueryDebugMemoText(Query), true);
+}

@@ -1,0 +1,7 @@
+// The component pack's registry reader.
+#include "OracleRegistry.h"
+
+QString ReadRegistryString(HKEY, const QString &, const QString &)
+{
+    return QString();
+}
