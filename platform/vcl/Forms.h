@@ -99,8 +99,8 @@ public:
     // For tests that end the application and go on.
     void ClearTerminated() { FTerminated = false; }
 
-    // The error box: the message (with a full stop added after a letter or
-    // digit), the title as caption, one OK button.
+    // The error box: the message (with a full stop added when its last
+    // character sorts above "."), the title as caption, one OK button.
     void ShowException(const QString &Message);
 
     bool notify(QObject *Receiver, QEvent *Event) override;
