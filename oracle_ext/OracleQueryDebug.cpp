@@ -1,9 +1,425 @@
-// The query debug viewer.
+// The query debug viewer: the snapshot of a query about to run, the viewer
+// form with the previous statement and the clipboard, and the hand-over to
+// PL/SQL Developer.
 #include "OracleQueryDebug.h"
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "Oracle.h"
+#include "OracleRegistry.h"
+#include "StdCtrls.h"
+#include "Variants.h"
+#include "WinBase.h"
+#include "WinUser.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstring>
+#include <memory>
 
 TDebugQueryInfo *PreviousQueryInfo = nullptr;
 bool CopyToClipboardChecked = false;
 
-void ShowQueryDebug(TOracleQuery *, bool)
+namespace {
+
+constexpr int DesignClientWidth = 475;
+constexpr int DesignClientHeight = 371;
+constexpr int StripHeight = 41;
+// btnOk's gaps to the strip's right and bottom edges at design size.
+constexpr int OkRightGap = 10;
+constexpr int OkBottomGap = 8;
+
+const char *const PLSQLDevWindowClass = "TPLSQLDevForm";
+const char *const PLSQLDevInterfaceName = "PLSQLDevInterface";
+const char *const PLSQLDevCommandKey = "PL/SQL Developer\\Shell\\Open\\Command";
+constexpr WPARAM PLSQLDevInterfaceCommand = 1000;
+
+// The remembered statement goes with the program.
+struct TPreviousQueryInfoRelease
 {
+    ~TPreviousQueryInfoRelease()
+    {
+        delete PreviousQueryInfo;
+        PreviousQueryInfo = nullptr;
+    }
+} PreviousQueryInfoRelease;
+
+QPixmap EmptyGlyph()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A text sheet with a red arrow pointing right.
+QPixmap SendGlyph()
+{
+    QPixmap pixmap = EmptyGlyph();
+    QPainter p(&pixmap);
+    QPainterPath sheet;
+    sheet.moveTo(1.5, 0.5);
+    sheet.lineTo(7.5, 0.5);
+    sheet.lineTo(10.5, 3.5);
+    sheet.lineTo(10.5, 14.5);
+    sheet.lineTo(1.5, 14.5);
+    sheet.closeSubpath();
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    p.drawLine(QPointF(7.5, 0.5), QPointF(7.5, 3.5));
+    p.drawLine(QPointF(7.5, 3.5), QPointF(10.5, 3.5));
+    p.setPen(QColor(0, 0, 128));
+    for (int y = 3; y <= 12; y += 2)
+        p.drawLine(3, y, y < 5 ? 5 : 8, y);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(6, 8);
+    arrow.lineTo(10, 8);
+    arrow.lineTo(10, 5);
+    arrow.lineTo(15.5, 10);
+    arrow.lineTo(10, 15);
+    arrow.lineTo(10, 12);
+    arrow.lineTo(6, 12);
+    arrow.closeSubpath();
+    p.setPen(QPen(QColor(128, 0, 0), 1));
+    p.setBrush(QColor(224, 0, 0));
+    p.drawPath(arrow);
+    return pixmap;
+}
+
+// The disabled image of a glyph: its dark parts in grey over a white shadow.
+QPixmap GreyedGlyph(const QPixmap &Glyph)
+{
+    const QImage source = Glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage result(source.size(), QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    const auto dark = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= source.width() || y >= source.height())
+            return false;
+        const QRgb c = source.pixel(x, y);
+        return qAlpha(c) > 96 && qGray(c) < 160;
+    };
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            if (dark(x, y))
+                result.setPixel(x, y, qRgb(128, 128, 128));
+            else if (dark(x - 1, y - 1))
+                result.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    return QPixmap::fromImage(result);
+}
+
+// A downward arrow in a grey circle.
+QPixmap PreviousGlyph()
+{
+    QPixmap pixmap = EmptyGlyph();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(96, 96, 96));
+    p.setBrush(QColor(160, 160, 160));
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QPainterPath arrow;
+    arrow.moveTo(6.5, 3.5);
+    arrow.lineTo(9.5, 3.5);
+    arrow.lineTo(9.5, 8);
+    arrow.lineTo(12.5, 8);
+    arrow.lineTo(8, 13);
+    arrow.lineTo(3.5, 8);
+    arrow.lineTo(6.5, 8);
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+    return pixmap;
+}
+
+QToolButton *SpeedButton(QWidget *Parent, const char *Name, int Left, const QString &Hint, const QIcon &Glyph)
+{
+    auto *button = new QToolButton(Parent);
+    button->setObjectName(Name);
+    button->setGeometry(Left, 7, 26, 26);
+    button->setToolTip(Hint);
+    button->setIcon(Glyph);
+    button->setIconSize(QSize(16, 16));
+    // A speed button is no window control: it never takes the focus.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The platform's message box for an error: caption "Error", one OK button.
+void ErrorMessageDlg(const QString &Msg)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), Msg, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("MessageDlg"));
+    box.exec();
+}
+
+// Unmaps the view and closes the mapping however the hand-over ends.
+struct TSharedMemoryRelease
+{
+    HANDLE Mapping = 0;
+    void *View = nullptr;
+    ~TSharedMemoryRelease()
+    {
+        if (View)
+            UnmapViewOfFile(View);
+        CloseHandle(Mapping);
+    }
+};
+
+} // namespace
+
+void TDebugQueryInfo::LoadFromQuery(TOracleQuery *Query)
+{
+    Reset();
+    AddInterfaceItem(QStringLiteral("Oracle Component Kit"));
+    AddInterfaceItem(Query->Name() + u' ' + QString::number(GetTickCount()));
+    AddInterfaceItem(StringsText(Query->SQL));
+    for (int i = 0; i < Query->VariableCount(); ++i) {
+        const QString name = Query->VariableName(i);
+        AddInterfaceItem(name);
+        AddInterfaceItem(QString::number(int(Query->VariableType(i))));
+        const QVariant value = Query->GetVariable(name);
+        // An array (a PL/SQL table) has no text: the conversion raises and no viewer comes up.
+        AddInterfaceItem(VarIsNull(value) || VarIsEmpty(value) ? QString() : VarToStr(value));
+    }
+
+    QString lines;
+    const TVariables &variables = Query->Variables();
+    for (int i = 0; i < variables.Count(); ++i)
+        lines += u'\r' + variables.Items(i).Name() + QStringLiteral(" = ") + variables.Items(i).ValueText();
+    DisplayText = StringsText(Query->SQL) + lines;
+
+    FormCaption = Query->Owner() ? Query->Owner()->objectName() : Query->Name();
+
+    if (const TOracleSession *session = Query->Session()) {
+        Username = session->LogonUsername;
+        Password = session->LogonPassword;
+        Database = session->LogonDatabase;
+    }
+}
+
+void TDebugQueryInfo::AddInterfaceItem(const QString &S)
+{
+    InterfaceData += ToAnsi(S);
+    InterfaceData += '\0';
+}
+
+void TDebugQueryInfo::Reset()
+{
+    DisplayText.clear();
+    FormCaption.clear();
+    InterfaceData.clear();
+    Password.clear();
+    Username.clear();
+    Database.clear();
+}
+
+void TDebugQueryInfo::Assign(const TDebugQueryInfo *Source)
+{
+    if (!Source)
+        throw Exception(QStringLiteral("Cannot assign object of TDebugQueryInfo from nil"));
+    DisplayText = Source->DisplayText;
+    FormCaption = Source->FormCaption;
+    InterfaceData = Source->InterfaceData;
+    Password = Source->Password;
+    Username = Source->Username;
+    Database = Source->Database;
+}
+
+TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
+{
+    setObjectName(QStringLiteral("frmQueryDebug"));
+    setFont(DesktopFont(11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, SysColor(pal, TSysColor::clBtnFace));
+    setPalette(pal);
+
+    memDetail = new TMemo(this);
+    memDetail->setObjectName(QStringLiteral("memDetail"));
+    memDetail->setReadOnly(true);
+    // No tab stop: only a click puts the focus into the memo.
+    memDetail->setFocusPolicy(Qt::ClickFocus);
+    memDetail->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    memDetail->setLineWidth(1);
+    memDetail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memDetail->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette memoPal = memDetail->palette();
+    memoPal.setColor(QPalette::Base, Qt::white);
+    memDetail->setPalette(memoPal);
+    memDetail->OnKeyDown = [this](QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift) {
+        memErrorKeyDown(Sender, Key, Shift);
+    };
+
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlBottom->setLineWidth(1);
+    pnlBottom->setFixedHeight(StripHeight);
+    pnlBottom->resize(DesignClientWidth, StripHeight);
+    pnlBottom->installEventFilter(this);
+
+    btnOk = new TButton(pnlBottom);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(390, 8, 75, 25);
+    btnOk->setText(QStringLiteral("Ok"));
+    btnOk->ModalResult = mrOk;
+    btnOk->SetDefault(true);
+    btnOk->Cancel = true;
+
+    const QPixmap send = SendGlyph();
+    QIcon sendIcon(send);
+    sendIcon.addPixmap(GreyedGlyph(send), QIcon::Disabled);
+    spbSendToPLSQL = SpeedButton(pnlBottom, "spbSendToPLSQL", 4, QStringLiteral("Відправити до PL/SQL Developer"), sendIcon);
+    connect(spbSendToPLSQL, &QToolButton::clicked, this, [this]() { SendToPLSQLDeveloper(spbSendToPLSQL); });
+
+    cbCopyToClipboard = new QCheckBox(QStringLiteral("Копіювати в буфер обміну"), pnlBottom);
+    cbCopyToClipboard->setObjectName(QStringLiteral("cbCopyToClipboard"));
+    cbCopyToClipboard->setGeometry(69, 12, 156, 17);
+
+    spbPreviousQuery = SpeedButton(pnlBottom, "spbPreviousQuery", 36, QStringLiteral("Показати передостаннній запит"),
+                                   QIcon(PreviousGlyph()));
+    // Each click flips the latch before the handler runs.
+    spbPreviousQuery->setCheckable(true);
+    connect(spbPreviousQuery, &QToolButton::clicked, this, [this]() { spbPreviousQueryClick(spbPreviousQuery); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(memDetail, 1);
+    layout->addWidget(pnlBottom);
+
+    setTabOrder(btnOk, cbCopyToClipboard);
+    SetScreenCenter(true);
+    SetClientSize(DesignClientWidth, DesignClientHeight);
+    btnOk->setFocus();
+}
+
+void TfrmQueryDebug::memErrorKeyDown(QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift)
+{
+    if (!Shift.testFlag(Qt::ControlModifier) || Key != 0x41)
+        return;
+    if (auto *memo = qobject_cast<TMemo *>(Sender))
+        memo->selectAll();
+    else
+        memDetail->selectAll();
+}
+
+void TfrmQueryDebug::spbPreviousQueryClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (spbPreviousQuery->isChecked()) {
+        FillFromQueryInfo(FPreviousInfo);
+        cbCopyToClipboard->setEnabled(false);
+        spbSendToPLSQL->setEnabled(FPreviousInfo != nullptr);
+    } else {
+        FillFromQueryInfo(FCurrentInfo);
+        cbCopyToClipboard->setEnabled(true);
+        spbSendToPLSQL->setEnabled(true);
+    }
+}
+
+void TfrmQueryDebug::SendToPLSQLDeveloper(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    const TDebugQueryInfo *info = spbPreviousQuery->isChecked() ? FPreviousInfo : FCurrentInfo;
+    if (!info)
+        return;
+
+    HWND window = FindWindowA(PLSQLDevWindowClass);
+    if (!window) {
+        const QString start = ReadRegistryString(HKEY_CLASSES_ROOT, QString::fromLatin1(PLSQLDevCommandKey), QString());
+        // The command line holds the password PL/SQL Developer logs on with: it goes to the program and nowhere else.
+        WinExec(ToAnsi(PLSQLDevCommandLine(start, *info)), SW_SHOW);
+        window = FindWindowA(PLSQLDevWindowClass);
+    }
+    if (!window) {
+        ErrorMessageDlg(QStringLiteral("Не вдається знайти PLSQL Developer"));
+        return;
+    }
+
+    const QByteArray data = info->InterfaceData;
+    const auto length = quint32(data.size());
+    TSharedMemoryRelease memory;
+    memory.Mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, length, PLSQLDevInterfaceName);
+    if (!memory.Mapping)
+        return;
+    memory.View = MapViewOfFile(memory.Mapping, FILE_MAP_WRITE, 0, 0, length);
+    if (!memory.View)
+        return;
+    std::memcpy(memory.View, data.constData(), length);
+    const UINT message = RegisterWindowMessageA(PLSQLDevInterfaceName);
+    SendMessageA(window, message, PLSQLDevInterfaceCommand, LPARAM(length));
+    SetForegroundWindow(window);
+}
+
+void TfrmQueryDebug::FillFromQueryInfo(const TDebugQueryInfo *Info)
+{
+    if (Info) {
+        SetMemoText(memDetail, Info->DisplayText);
+        setWindowTitle(Info->FormCaption);
+    } else {
+        SetMemoText(memDetail, QString());
+        setWindowTitle(QString());
+    }
+}
+
+bool TfrmQueryDebug::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // btnOk keeps its place at the strip's right edge.
+    if (Watched == pnlBottom && Event->type() == QEvent::Resize)
+        btnOk->move(pnlBottom->width() - OkRightGap - btnOk->width(), pnlBottom->height() - OkBottomGap - btnOk->height());
+    return TForm::eventFilter(Watched, Event);
+}
+
+QString PLSQLDevCommandLine(const QString &StartCommand, const TDebugQueryInfo &Info)
+{
+    QString logon = Info.Username + u'/' + Info.Password;
+    if (!Info.Database.isEmpty())
+        logon += u'@' + Info.Database;
+    return StartCommand + QStringLiteral(" userid=") + logon;
+}
+
+void ShowQueryDebug(TOracleQuery *Query, bool ForgetPrevious)
+{
+    if (ForgetPrevious && PreviousQueryInfo) {
+        delete PreviousQueryInfo;
+        PreviousQueryInfo = nullptr;
+    }
+    if (!Query)
+        return;
+
+    // Released in reverse order: the current info, the previous one, then the form.
+    auto form = std::make_unique<TfrmQueryDebug>();
+    std::unique_ptr<TDebugQueryInfo> previous;
+    if (PreviousQueryInfo)
+        previous = std::make_unique<TDebugQueryInfo>();
+    auto current = std::make_unique<TDebugQueryInfo>();
+    form->FPreviousInfo = previous.get();
+    form->FCurrentInfo = current.get();
+    if (previous)
+        previous->Assign(PreviousQueryInfo);
+    current->LoadFromQuery(Query);
+    if (!PreviousQueryInfo)
+        PreviousQueryInfo = new TDebugQueryInfo;
+    PreviousQueryInfo->Assign(current.get());
+
+    form->cbCopyToClipboard->setChecked(CopyToClipboardChecked);
+    form->FillFromQueryInfo(current.get());
+    form->ShowModal();
+
+    CopyToClipboardChecked = form->cbCopyToClipboard->isChecked();
+    if (CopyToClipboardChecked)
+        QGuiApplication::clipboard()->setText(current->DisplayText);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QCheckBox;
+class QFrame;
 class QToolButton;
 class TButton;
 class TMemo;
@@ -18,17 +19,21 @@ class TOracleQuery;
 class TDebugQueryInfo
 {
 public:
+    // The statement, then a lone CR, name, " = " and display text per variable.
     QString DisplayText;
     QString FormCaption;
     // The hand-over buffer: NUL-terminated items in Windows-1251.
     QByteArray InterfaceData;
+    // The session's logon values, only for starting PL/SQL Developer; never shown or logged.
     QString Password;
     QString Username;
     QString Database;
 
+    // Replaces every field with a snapshot of Query, which has a session.
     void LoadFromQuery(TOracleQuery *Query);
     void AddInterfaceItem(const QString &S);
     void Reset();
+    // Raises Exception for nullptr before any field changes.
     void Assign(const TDebugQueryInfo *Source);
 };
 
@@ -39,7 +44,7 @@ public:
     explicit TfrmQueryDebug(QWidget *Parent = nullptr);
 
     TMemo *memDetail = nullptr;
-    QWidget *pnlBottom = nullptr;
+    QFrame *pnlBottom = nullptr;
     TButton *btnOk = nullptr;
     QToolButton *spbSendToPLSQL = nullptr;
     QCheckBox *cbCopyToClipboard = nullptr;
@@ -48,7 +53,11 @@ public:
     void memErrorKeyDown(QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift);
     void spbPreviousQueryClick(QObject *Sender);
     void SendToPLSQLDeveloper(QObject *Sender);
+    // nullptr empties the memo and the caption.
     void FillFromQueryInfo(const TDebugQueryInfo *Info);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     friend void ShowQueryDebug(TOracleQuery *Query, bool ForgetPrevious);
@@ -59,6 +68,10 @@ private:
 // Shows the viewer for Query modally (nothing for nullptr); ForgetPrevious
 // first drops the remembered previous statement.
 void ShowQueryDebug(TOracleQuery *Query, bool ForgetPrevious);
+
+// The command that starts PL/SQL Developer logged on as Info's session:
+// the registered start command, unchanged, then " userid=user/password[@database]".
+QString PLSQLDevCommandLine(const QString &StartCommand, const TDebugQueryInfo &Info);
 
 // The unit's state from one viewer to the next.
 extern TDebugQueryInfo *PreviousQueryInfo;

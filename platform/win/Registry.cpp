@@ -342,6 +342,12 @@ bool TRegistry::ValueExists(const QString &Name) const
     return FindValue(Name) != nullptr;
 }
 
+std::optional<TRegistryValue> TRegistry::ReadValue(const QString &Name) const
+{
+    const TRegistryValue *value = FindValue(Name);
+    return value ? std::optional<TRegistryValue>(*value) : std::nullopt;
+}
+
 QString TRegistry::ReadString(const QString &Name) const
 {
     const TRegistryValue *value = FindValue(Name);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 using HKEY = std::uintptr_t;
 
@@ -63,6 +64,9 @@ public:
     // empty text for a missing value or one without data. Raises
     // ERegistryException for data of another type or data that cannot be read.
     QString ReadString(const QString &Name) const;
+    // The value Name as the registry holds it (type and raw data), or none
+    // when there is no such value.
+    std::optional<TRegistryValue> ReadValue(const QString &Name) const;
 
 private:
     const TRegistryValue *FindValue(const QString &Name) const;

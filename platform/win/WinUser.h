@@ -2,7 +2,10 @@
 // top-level windows found by class, messages registered by name, a synchronous
 // send, named shared memory and program start. All of it is local to the
 // user's session: nothing listens on a network, and only processes of the
-// same user can find a window or open the shared memory.
+// same user can find a window or open the shared memory. Windows live as
+// local sockets in a runtime directory of the user ($XDG_RUNTIME_DIR/patch_48136,
+// else /tmp/patch_48136-<uid>); when another user could reach that directory
+// nothing is found or created there. Used on the application's main thread.
 #pragma once
 
 #include <QByteArray>
@@ -24,9 +27,11 @@ inline constexpr quint32 PAGE_READWRITE = 0x04;
 inline constexpr quint32 FILE_MAP_WRITE = 0x02;
 inline constexpr quint32 FILE_MAP_READ = 0x04;
 inline constexpr quint32 SW_SHOW = 5;
+inline constexpr UINT WM_ACTIVATE = 0x0006;
 
-// A top-level window of ClassName in the user's session (any title; WindowName
-// is matched only when not empty), or 0.
+// A top-level window of ClassName in the user's session, or 0. Class names
+// compare without regard to case. Message windows have no title, so a
+// non-empty WindowName finds none. Sockets left by ended processes are skipped.
 HWND FindWindowA(const QByteArray &ClassName, const QByteArray &WindowName = QByteArray());
 
 // The number of the message registered under Name: the same in every process
@@ -34,20 +39,29 @@ HWND FindWindowA(const QByteArray &ClassName, const QByteArray &WindowName = QBy
 UINT RegisterWindowMessageA(const QByteArray &Name);
 
 // Sends a message to Window and returns once its handler has returned, with
-// the handler's result; 0 when the window is gone.
+// the handler's result; 0 when the window is gone or gives no answer within
+// 30 seconds. A window of this process has its handler called directly.
 LRESULT SendMessageA(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
 
-// Asks the window's owner to bring it to the front.
+// Asks the window's owner to bring it to the front: another process's window
+// gets WM_ACTIVATE with WParam 1 and LParam 0, for its handler to act on. True
+// when the window exists (for another process's: when it answered).
 bool SetForegroundWindow(HWND Window);
 
 // The receiving side: a window of ClassName served by Handler on this thread
-// while the thread runs an event loop. DestroyWindow unregisters it.
+// while the thread runs an event loop; 0 when it cannot be created.
+// DestroyWindow unregisters it (false for a window of another process).
 using TWindowProc = std::function<LRESULT(UINT Msg, WPARAM WParam, LPARAM LParam)>;
 HWND CreateMessageWindow(const QByteArray &ClassName, TWindowProc Handler);
 bool DestroyWindow(HWND Window);
 
 // Named shared memory backed by no file of its own (File must be
-// INVALID_HANDLE_VALUE), readable and writable by the user only; 0 on failure.
+// INVALID_HANDLE_VALUE, Protect PAGE_READWRITE), readable and writable by the
+// user only; 0 on failure. Creating an existing object opens it (one left
+// smaller by an ended process grows to the size asked for). The object
+// keeps its name until the handle that created it is closed. Objects of
+// another user, or that others may reach, are never opened. A view is the
+// requested bytes (0: up to the object's end); views past the end are refused.
 HANDLE CreateFileMappingA(HANDLE File, void *Security, quint32 Protect, quint32 SizeHigh, quint32 SizeLow,
                           const QByteArray &Name);
 HANDLE OpenFileMappingA(quint32 Access, bool InheritHandle, const QByteArray &Name);
@@ -56,13 +70,19 @@ bool UnmapViewOfFile(const void *View);
 bool CloseHandle(HANDLE Object);
 
 // Starts the program of CmdLine, split by the Windows command-line rules and
-// started without a shell, so nothing in it can run another command. Returns
-// a value above 31 when the program started.
+// started without a shell, so nothing in it can run another command. CmdLine
+// is Windows-1251 text. Returns 33 when the program started, 2 when it was not
+// found or could not start, 0 for an empty command line. CmdShow is not used.
 quint32 WinExec(const QByteArray &CmdLine, quint32 CmdShow);
 
-// Splits a command line as Windows programs do (quotes, backslashes before quotes).
+// Splits a command line as Windows programs do. Blanks (space, tab) separate
+// words. In the program name (the first word) quotes only group and
+// backslashes are literal. In the arguments "..." groups, "" inside it is a
+// quote; 2n backslashes before a quote give n and the quote groups, 2n+1 give
+// n and a literal quote; other backslashes are literal.
 QStringList SplitCommandLine(const QString &CmdLine);
 
-// Windows-1251, the system's 8-bit code page: characters it lacks become "?".
+// Windows-1251, the system's 8-bit code page: characters it lacks become "?";
+// the one byte it leaves undefined (0x98) reads as U+FFFD.
 QByteArray ToAnsi(const QString &Text);
 QString FromAnsi(const QByteArray &Bytes);

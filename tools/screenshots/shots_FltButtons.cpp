@@ -44,7 +44,7 @@ void ShowButtonStates()
     buttons[5]->setEnabled(false);
 
     frmButtons.show();
-    QTest::qWaitForWindowExposed(&frmButtons);
+    (void)QTest::qWaitForWindowExposed(&frmButtons);
     frmButtons.activateWindow();
     QApplication::setActiveWindow(&frmButtons);
 

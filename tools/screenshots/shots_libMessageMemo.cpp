@@ -13,7 +13,7 @@ namespace {
 void Show(QWidget *Form, const QString &Name)
 {
     Form->show();
-    QTest::qWaitForWindowExposed(Form);
+    (void)QTest::qWaitForWindowExposed(Form);
     QCoreApplication::processEvents();
     SaveShot(Form, Name);
 }
