@@ -294,7 +294,8 @@ private slots:
     }
 
     // An object already under the name: one left by an ended process is used
-    // (and grown to the size asked for); one that others may reach is not.
+    // (grown to the size asked for, and gone once closed); one that others
+    // may reach is not.
     void existingObject_data()
     {
         QTest::addColumn<int>("mode");
@@ -328,8 +329,10 @@ private slots:
             QVERIFY(UnmapViewOfFile(view));
             QVERIFY(CloseHandle(mapping));
             QVERIFY(CloseHandle(opened));
+            QVERIFY(OpenFileMappingA(FILE_MAP_READ, false, name) == 0);
+        } else {
+            QCOMPARE(shm_unlink(ObjectName(name).constData()), 0);
         }
-        QCOMPARE(shm_unlink(ObjectName(name).constData()), 0);
     }
 
     void windowInProcess()

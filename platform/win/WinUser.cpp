@@ -433,9 +433,11 @@ HANDLE CreateFileMappingA(HANDLE File, void *, quint32 Protect, quint32 SizeHigh
         }
         if (errno != EEXIST)
             return 0;
+        // An object of ours left by a process that ended without closing it:
+        // this handle takes it over, so closing it removes the name at last.
         fd = OpenExistingForWriting(name, off_t(size));
         if (fd >= 0)
-            return AddMapping(fd, true, false, name);
+            return AddMapping(fd, true, true, name);
         if (errno != ENOENT)
             return 0;
     }
