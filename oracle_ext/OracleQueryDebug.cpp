@@ -11,6 +11,7 @@
 #include "Variants.h"
 #include "WinBase.h"
 #include "WinUser.h"
+#include "libMessageMemo.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,12 +33,6 @@ bool CopyToClipboardChecked = false;
 
 namespace {
 
-constexpr int DesignClientWidth = 475;
-constexpr int DesignClientHeight = 371;
-constexpr int StripHeight = 41;
-// btnOk's gaps to the strip's right and bottom edges at design size.
-constexpr int OkRightGap = 10;
-constexpr int OkBottomGap = 8;
 
 const char *const PLSQLDevWindowClass = "TPLSQLDevForm";
 const char *const PLSQLDevInterfaceName = "PLSQLDevInterface";
@@ -239,36 +234,12 @@ void TDebugQueryInfo::Assign(const TDebugQueryInfo *Source)
 
 TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
 {
-    setObjectName(QStringLiteral("frmQueryDebug"));
-    setFont(DesktopFont(11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SysColor(pal, TSysColor::clBtnFace));
-    setPalette(pal);
-
-    memDetail = new TMemo(this);
-    memDetail->setObjectName(QStringLiteral("memDetail"));
-    memDetail->setReadOnly(true);
-    // No tab stop: only a click puts the focus into the memo.
-    memDetail->setFocusPolicy(Qt::ClickFocus);
-    memDetail->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    memDetail->setLineWidth(1);
-    memDetail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memDetail->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QPalette memoPal = memDetail->palette();
-    memoPal.setColor(QPalette::Base, Qt::white);
-    memDetail->setPalette(memoPal);
+    SetUpMemoForm(this, "frmQueryDebug");
+    memDetail = CreateDetailMemo(this);
     memDetail->OnKeyDown = [this](QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift) {
         memErrorKeyDown(Sender, Key, Shift);
     };
-
-    pnlBottom = new QFrame(this);
-    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    pnlBottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlBottom->setLineWidth(1);
-    pnlBottom->setFixedHeight(StripHeight);
-    pnlBottom->resize(DesignClientWidth, StripHeight);
-    pnlBottom->installEventFilter(this);
+    pnlBottom = CreateBottomStrip(this);
 
     btnOk = new TButton(pnlBottom);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -277,6 +248,7 @@ TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
     btnOk->ModalResult = mrOk;
     btnOk->SetDefault(true);
     btnOk->Cancel = true;
+    AnchorInStrip(btnOk, true);
 
     const QPixmap send = SendGlyph();
     QIcon sendIcon(send);
@@ -294,26 +266,14 @@ TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
     spbPreviousQuery->setCheckable(true);
     connect(spbPreviousQuery, &QToolButton::clicked, this, [this]() { spbPreviousQueryClick(spbPreviousQuery); });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(memDetail, 1);
-    layout->addWidget(pnlBottom);
-
+    LayOutMemoForm(this, memDetail, pnlBottom);
     setTabOrder(btnOk, cbCopyToClipboard);
-    SetScreenCenter(true);
-    SetClientSize(DesignClientWidth, DesignClientHeight);
     btnOk->setFocus();
 }
 
 void TfrmQueryDebug::memErrorKeyDown(QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift)
 {
-    if (!Shift.testFlag(Qt::ControlModifier) || Key != 0x41)
-        return;
-    if (auto *memo = qobject_cast<TMemo *>(Sender))
-        memo->selectAll();
-    else
-        memDetail->selectAll();
+    SelectAllOnCtrlA(Sender, Key, Shift, memDetail);
 }
 
 void TfrmQueryDebug::spbPreviousQueryClick(QObject *Sender)
@@ -373,14 +333,6 @@ void TfrmQueryDebug::FillFromQueryInfo(const TDebugQueryInfo *Info)
         SetMemoText(memDetail, QString());
         setWindowTitle(QString());
     }
-}
-
-bool TfrmQueryDebug::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // btnOk keeps its place at the strip's right edge.
-    if (Watched == pnlBottom && Event->type() == QEvent::Resize)
-        btnOk->move(pnlBottom->width() - OkRightGap - btnOk->width(), pnlBottom->height() - OkBottomGap - btnOk->height());
-    return TForm::eventFilter(Watched, Event);
 }
 
 QString PLSQLDevCommandLine(const QString &StartCommand, const TDebugQueryInfo &Info)

@@ -56,9 +56,6 @@ public:
     // nullptr empties the memo and the caption.
     void FillFromQueryInfo(const TDebugQueryInfo *Info);
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     friend void ShowQueryDebug(TOracleQuery *Query, bool ForgetPrevious);
     TDebugQueryInfo *FCurrentInfo = nullptr;
