@@ -30,8 +30,10 @@ void ErrorShot(const QString &Name, const QString &Detail, bool PaneOpen)
 const ShotRegistrar registrar("libMessageMemo", [] {
     {
         TfrmMessageMemo form;
-        SetMemoText(form.memDetail, "select value from dict_setting where name = :name and brln_id = :id"
-                                    "\r:NAME = 'PROGRAM_VERSION_BRLN'\r:ID = Null");
+        // As the query debug step hands a statement over: its lines with CR LF,
+        // then a lone CR before each variable line.
+        SetMemoText(form.memDetail, "select setting_value\r\n  from dict_setting\r\n where setting_id = :id\r\n"
+                                    "\r:ID = PROGRAM_VERSION_BRLN\r:BRLN_ID = Null");
         form.setWindowTitle("Debug query");
         Show(&form, "memo_statement");
     }
