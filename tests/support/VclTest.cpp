@@ -19,12 +19,22 @@ void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
     auto *clock = new QElapsedTimer;
     clock->start();
     timer->setInterval(5);
+    auto *seen = new QElapsedTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [=]() {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != before.data() && modal->isVisible()) {
+            // Act once the window is active, so that focus and keys behave as
+            // for a user; a loaded machine may deliver the activation late.
+            if (!seen->isValid()) {
+                seen->start();
+                modal->activateWindow();
+            }
+            if (!modal->isActiveWindow() && seen->elapsed() < 2000)
+                return;
             timer->stop();
             timer->deleteLater();
             delete clock;
+            delete seen;
             Action(modal);
             return;
         }
@@ -32,6 +42,7 @@ void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
             timer->stop();
             timer->deleteLater();
             delete clock;
+            delete seen;
             qWarning("WhenModal: no modal window came up");
         }
     });
