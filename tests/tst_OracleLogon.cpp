@@ -50,7 +50,8 @@ TStep PressOk(TSeen *Seen, const QString &Password = QString(), int ConnectAs = 
             Seen->Title = modal->windowTitle();
             Seen->Username = Child<QLineEdit>(modal, "edtUsername")->text();
             Seen->Password = password->text();
-            Seen->PasswordMasked = password->echoMode() == QLineEdit::Password;
+            Seen->PasswordMasked = password->echoMode() == QLineEdit::Password
+                                   && password->displayText() == QString(password->text().size(), u'*');
             Seen->Database = database->currentText();
             for (int i = 0; i < database->count(); ++i)
                 Seen->Aliases.append(database->itemText(i));
@@ -70,7 +71,9 @@ TStep CloseBox(QStringList *Texts)
 {
     return [=](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
-        Texts->append(box ? box->text() : QStringLiteral("(no message box)"));
+        // A plain box: no icon.
+        Texts->append(!box ? QStringLiteral("(no message box)")
+                           : box->icon() == QMessageBox::NoIcon ? box->text() : QStringLiteral("(icon) ") + box->text());
         if (box)
             box->button(QMessageBox::Ok)->click();
         else

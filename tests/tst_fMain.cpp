@@ -283,6 +283,8 @@ private slots:
     void versionCheck_data();
     void versionCheck();
     void failingScriptCommand();
+    void laterStageRaises_data();
+    void laterStageRaises();
     void tableOnlyInAnotherSchema();
     void directLogonFails_data();
     void directLogonFails();
@@ -589,6 +591,34 @@ void TestMain::failingScriptCommand()
              (QStringList{DropSent + QStringLiteral(" failed: ") + ScriptError.section(u'\n', 0, 0),
                           QStringLiteral("rollback"), QStringLiteral("logoff")}));
     QVERIFY(!record.contains(QStringLiteral("commit")));
+    VerifyAfterRequest(seen);
+}
+
+void TestMain::laterStageRaises_data()
+{
+    QTest::addColumn<bool>("atCheck");  // else at the commit
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("check of an earlier run") << true << "ORA-00942: table or view does not exist";
+    QTest::newRow("commit") << false << "ORA-02091: transaction rolled back";
+}
+
+void TestMain::laterStageRaises()
+{
+    QFETCH(bool, atCheck);
+    QFETCH(QString, error);
+    AddBrln();
+    if (atCheck)
+        FServer->FailStatement(QStringLiteral("from all_tables"), error);
+    else
+        FServer->FailCommit(error);
+    StartProgram();
+    const QList<TSeenDialog> seen = Press();
+    QCOMPARE(Summaries(seen), QStringList{Error(NotInstalled, error)});
+    QCOMPARE(MemoLines(frmMain->memOutput), atCheck ? QStringList() : SuccessLines());
+    const QStringList record = FServer->RecordLines();
+    QCOMPARE(record.filter(QStringLiteral("drop table")).isEmpty(), atCheck);
+    QCOMPARE(record.last(), QStringLiteral("logoff"));
     VerifyAfterRequest(seen);
 }
 

@@ -32,6 +32,8 @@ public:
         FPassword = new QLineEdit(this);
         FPassword->setObjectName(QStringLiteral("edtPassword"));
         FPassword->setEchoMode(QLineEdit::Password);
+        // Masked with asterisks, whatever the style's own mask character is.
+        FPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
         FDatabase = new QComboBox(this);
         FDatabase->setObjectName(QStringLiteral("cmbDatabase"));
         FDatabase->setEditable(true);
@@ -113,9 +115,10 @@ private:
     QComboBox *FConnectAs = nullptr;
 };
 
+// A plain message box: the text and OK, no icon.
 void ShowLogonError(QWidget *Parent, const QString &Text)
 {
-    QMessageBox box(QMessageBox::Critical, Application ? Application->Title() : QString(), Text, QMessageBox::Ok, Parent);
+    QMessageBox box(QMessageBox::NoIcon, Application ? Application->Title() : QString(), Text, QMessageBox::Ok, Parent);
     box.setObjectName(QStringLiteral("OracleLogonErrorBox"));
     box.exec();
 }
