@@ -298,8 +298,12 @@ void TfrmQueryDebug::SendToPLSQLDeveloper(QObject *Sender)
     HWND window = FindWindowA(PLSQLDevWindowClass);
     if (!window) {
         const QString start = ReadRegistryString(HKEY_CLASSES_ROOT, QString::fromLatin1(PLSQLDevCommandKey), QString());
-        // The command line holds the password PL/SQL Developer logs on with: it goes to the program and nowhere else.
-        WinExec(ToAnsi(PLSQLDevCommandLine(start, *info)), SW_SHOW);
+        // Without a registered command the logon text would be taken for the
+        // program to run: nothing is started, and the lookup below fails.
+        if (!start.trimmed().isEmpty()) {
+            // The command line holds the password PL/SQL Developer logs on with: it goes to the program and nowhere else.
+            WinExec(ToAnsi(PLSQLDevCommandLine(start, *info)), SW_SHOW);
+        }
         window = FindWindowA(PLSQLDevWindowClass);
     }
     if (!window) {

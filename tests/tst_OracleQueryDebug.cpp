@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -180,6 +182,8 @@ void TestOracleQueryDebug::initTestCase()
     SetTickCountSource(&FixedTicks);
     QVERIFY(FDir.isValid());
     qputenv("PATCH48136_REGISTRY", FDir.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+    // Windows of its own: another run at the same time, or a real PL/SQL Developer, must not answer.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FDir.path()));
 }
 
 void TestOracleQueryDebug::init()
@@ -730,8 +734,20 @@ void TestOracleQueryDebug::noPLSQLDeveloper()
     QFETCH(bool, registered);
 
     const QString started = StartedFile();
+    QFile::remove(started);
     if (registered)
         QVERIFY(RegisterStandIn());
+    // Without a start command the logon text names no program: one at that
+    // path below the working directory must not run.
+    const QString workDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir.path()));
+    const auto restoreWorkDir = qScopeGuard([&] { QDir::setCurrent(workDir); });
+    QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("userid=scott/tiger@host:1521")));
+    QFile logonNamed(FDir.filePath(QStringLiteral("userid=scott/tiger@host:1521/XE")));
+    QVERIFY(logonNamed.open(QIODevice::WriteOnly));
+    logonNamed.write("#!/bin/sh\necho run > '" + started.toUtf8() + "'\n");
+    logonNamed.close();
+    QVERIFY(logonNamed.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     TQueryFixture f;
     QString text, caption, name;
@@ -763,6 +779,9 @@ void TestOracleQueryDebug::noPLSQLDeveloper()
         QFile file(started);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("userid=scott/tiger@host:1521/XE\n"));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(started));
     }
 }
 

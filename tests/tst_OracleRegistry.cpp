@@ -58,6 +58,11 @@ private slots:
         QTest::newRow("256 Cyrillic letters fit") << "@=\"" + QString(256, u'Ж').toUtf8() + '"' << def << QString(256, u'Ж');
         QTest::newRow("257 Cyrillic letters do not") << "@=\"" + QString(257, u'Ж').toUtf8() + '"' << def << QString();
         QTest::newRow("257 bytes of binary do not") << "@=hex:" + QByteArray("41,").repeated(256) + "41" << def << QString();
+        // The buffer takes the whole value: what follows the first NUL counts as well.
+        QTest::newRow("multi-string too long as a whole")
+            << "@=hex(7):61,00,00,00," + QByteArray("62,00,").repeated(256) + "00,00,00,00" << def << QString();
+        QTest::newRow("binary too long past its NUL") << "@=hex:41,00," + QByteArray("42,").repeated(255) + "42" << def << QString();
+        QTest::newRow("257 bytes with a NUL fit") << "@=hex:41,00," + QByteArray("42,").repeated(254) + "42" << def << QStringLiteral("A");
         QTest::newRow("characters outside the code page") << QByteArray("@=\"a\xC3\xA4z\"") << def << QStringLiteral("a?z");
     }
     void readValue()

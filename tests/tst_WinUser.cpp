@@ -30,14 +30,19 @@ QByteArray UniqueName(const char *Base)
     return QByteArray(Base) + '-' + QByteArray::number(QCoreApplication::applicationPid());
 }
 
-QByteArray ObjectName(const QByteArray &Name)
-{
-    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + Name.toHex();
-}
-
 QByteArray RuntimeDir()
 {
     return qgetenv("XDG_RUNTIME_DIR") + "/patch_48136";
+}
+
+// The object's name in the runtime directory's session (made by the first window or mapping).
+QByteArray ObjectName(const QByteArray &Name)
+{
+    struct stat st{};
+    if (lstat(RuntimeDir().constData(), &st) != 0)
+        return QByteArray("/no-runtime-directory");
+    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-' +
+           QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
 }
 
 QByteArray ClassDir(const QByteArray &ClassName)
@@ -274,6 +279,29 @@ private slots:
         QCOMPARE(OpenFileMappingA(FILE_MAP_READ, false, name), HANDLE(0));
     }
 
+    // Programs that cannot find each other's windows do not share names either.
+    void mappingPerRuntimeDirectory()
+    {
+        const QByteArray name = UniqueName("tst_WinUser-session");
+        const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
+        QVERIFY(mapping);
+        const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other.path()));
+        const HANDLE elsewhere = OpenFileMappingA(FILE_MAP_READ, false, name);
+        const HANDLE created = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
+        CloseHandle(elsewhere);
+        CloseHandle(created);
+        qputenv("XDG_RUNTIME_DIR", xdg);
+        const HANDLE here = OpenFileMappingA(FILE_MAP_READ, false, name);
+        CloseHandle(here);
+        QVERIFY(CloseHandle(mapping));
+        QCOMPARE(elsewhere, HANDLE(0));
+        QVERIFY(created);
+        QVERIFY(here);
+    }
+
     void mappingRefused_data()
     {
         QTest::addColumn<HANDLE>("file");
@@ -312,6 +340,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(bool, used);
         const QByteArray name = UniqueName("tst_WinUser-existing");
+        QVERIFY(DestroyWindow(CreateMessageWindow("TExistingForm", Ignore)));  // makes the runtime directory
         const int fd = shm_open(ObjectName(name).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
         QVERIFY(fd >= 0);
         QCOMPARE(fchmod(fd, mode_t(mode)), 0);
@@ -524,6 +553,8 @@ private slots:
         }
         const HWND found = FindWindowA(className);
         const HWND created = CreateMessageWindow(className, Ignore);
+        const HANDLE mapped = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, UniqueName("tst_WinUser-guarded"));
+        CloseHandle(mapped);
 
         if (damage == QLatin1String("link")) {
             unlink(run.constData());
@@ -535,6 +566,7 @@ private slots:
         }
         QCOMPARE(found, HWND(0));
         QCOMPARE(created, HWND(0));
+        QCOMPARE(mapped, HANDLE(0));
         QCOMPARE(FindWindowA(className), window);
         QVERIFY(DestroyWindow(window));
     }

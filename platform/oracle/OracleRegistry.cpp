@@ -8,22 +8,16 @@ namespace {
 // The pack reads through a buffer of this many bytes, the NUL included.
 constexpr qsizetype BufferSize = 257;
 
-QByteArray AnsiText(const TRegistryValue &Value)
+// The whole value as the buffer receives it: strings in Windows-1251, other data as it is.
+QByteArray AnsiData(const TRegistryValue &Value)
 {
     switch (Value.DataType) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-    case REG_MULTI_SZ: {
-        QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(Value.Data.constData()), Value.Data.size() / 2);
-        const qsizetype nul = text.indexOf(QChar(0));
-        if (nul >= 0)
-            text.truncate(nul);
-        return ToAnsi(text);
-    }
-    default: {
-        const qsizetype nul = Value.Data.indexOf('\0');
-        return nul < 0 ? Value.Data : Value.Data.left(nul);
-    }
+    case REG_MULTI_SZ:
+        return ToAnsi(QString::fromUtf16(reinterpret_cast<const char16_t *>(Value.Data.constData()), Value.Data.size() / 2));
+    default:
+        return Value.Data;
     }
 }
 
@@ -44,6 +38,11 @@ QString ReadRegistryString(HKEY Root, const QString &Key, const QString &Name)
     }
     if (!value)
         return QString();
-    const QByteArray text = AnsiText(*value);
-    return text.size() + 1 > BufferSize ? QString() : FromAnsi(text);
+    // The whole value must fit, a closing NUL included: a later item of a
+    // multi-string or data past an inner NUL count as well.
+    const QByteArray data = AnsiData(*value);
+    const qsizetype nul = data.indexOf('\0');
+    if (data.size() + (nul < 0 ? 1 : 0) > BufferSize)
+        return QString();
+    return FromAnsi(nul < 0 ? data : data.left(nul));
 }

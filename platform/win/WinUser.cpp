@@ -236,9 +236,16 @@ QHash<const void *, std::size_t> &Views()
     return views;
 }
 
+// Named objects belong to the session that the windows live in: the runtime
+// directory, known by its device and inode. Empty when it is not safe.
 QByteArray ShmName(const QByteArray &Name)
 {
-    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + Name.toHex();
+    const QByteArray run = RuntimeDirectory();
+    struct stat st{};
+    if (run.isEmpty() || lstat(run.constData(), &st) != 0)
+        return QByteArray();
+    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-' +
+           QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
 }
 
 // An object another user made, or one others may read, is not ours to use.
@@ -419,6 +426,8 @@ HANDLE CreateFileMappingA(HANDLE File, void *, quint32 Protect, quint32 SizeHigh
         size > quint64(std::numeric_limits<off_t>::max()))
         return 0;
     const QByteArray name = ShmName(Name);
+    if (name.isEmpty())
+        return 0;
     // Create, or else open the existing one; again when it went in between.
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -450,6 +459,8 @@ HANDLE OpenFileMappingA(quint32 Access, bool, const QByteArray &Name)
     if (Name.isEmpty() || !(write || (Access & FILE_MAP_READ)))
         return 0;
     const QByteArray name = ShmName(Name);
+    if (name.isEmpty())
+        return 0;
     const int fd = shm_open(name.constData(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
     if (fd < 0)
         return 0;

@@ -57,7 +57,8 @@ bool DestroyWindow(HWND Window);
 
 // Named shared memory backed by no file of its own (File must be
 // INVALID_HANDLE_VALUE, Protect PAGE_READWRITE), readable and writable by the
-// user only; 0 on failure. Creating an existing object opens it (one left
+// user only; 0 on failure. Names belong to the runtime directory, as windows
+// do: none without a safe one. Creating an existing object opens it (one left
 // smaller by an ended process grows to the size asked for). The object
 // keeps its name until the handle that created it is closed. Objects of
 // another user, or that others may reach, are never opened. A view is the
