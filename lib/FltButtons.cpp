@@ -101,7 +101,8 @@ TRect DrawStyledFrame(TCanvas &Canvas, const TRect &Rect, quint8 Style)
 TFlatCustomButton::TFlatCustomButton(QWidget *Parent) : QWidget(Parent)
 {
     resize(115, 17);
-    setFocusPolicy(Qt::StrongFocus);
+    // A Tab stop; a click focuses it only through MouseDown (a left press, after OnMouseDown).
+    setFocusPolicy(Qt::TabFocus);
     // Moves without a press reach OnMouseMove too.
     setMouseTracking(true);
     connect(this, &QObject::objectNameChanged, this, &TFlatCustomButton::NameChanged);
@@ -267,7 +268,17 @@ void TFlatCustomButton::mouseDoubleClickEvent(QMouseEvent *Event)
 void TFlatCustomButton::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint P = Event->position().toPoint();
+    QPointer<TFlatCustomButton> Self(this);
     MouseMove(Event->modifiers(), P.x(), P.y());
+    // Qt sends no enter or leave while a held button grabs the mouse; the
+    // control that holds the capture is told each time the pointer crosses its edge.
+    if (Self && Event->buttons() != Qt::NoButton) {
+        const bool Inside = rect().contains(P);
+        if (Inside && !FMouseInControl)
+            MouseEnter();
+        else if (!Inside && FMouseInControl)
+            MouseLeave();
+    }
 }
 
 void TFlatCustomButton::mouseReleaseEvent(QMouseEvent *Event)
@@ -276,16 +287,19 @@ void TFlatCustomButton::mouseReleaseEvent(QMouseEvent *Event)
     MouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
 }
 
+// Only changes are told: a crossing during a press was told already.
 void TFlatCustomButton::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
-    MouseEnter();
+    if (!FMouseInControl)
+        MouseEnter();
 }
 
 void TFlatCustomButton::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
-    MouseLeave();
+    if (FMouseInControl)
+        MouseLeave();
 }
 
 void TFlatCustomButton::focusInEvent(QFocusEvent *Event)

@@ -162,6 +162,10 @@ TfrmMessageDlg::TfrmMessageDlg(QObject *AOwner)
     SetTopmost(true);
     SetScreenCenter(true);
     SetClientSize(265, 80);
+    // The form is clBtnFace, like the buttons on it.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, SysColor(pal, TSysColor::clBtnFace));
+    setPalette(pal);
     OnKeyDown = [this](QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift) {
         FormKeyDown(Sender, Key, Shift);
     };
@@ -345,6 +349,9 @@ void TfrmMessageDlg::timTimeOutTimer()
 void TfrmMessageDlg::showEvent(QShowEvent *Event)
 {
     TForm::showEvent(Event);
+    // A window the window system shows again keeps its focused control.
+    if (Event->spontaneous())
+        return;
     // The first tab stop, the first button, takes the focus; without buttons the form keeps it.
     const auto buttons = findChildren<TFlatButton *>(Qt::FindDirectChildrenOnly);
     if (!buttons.isEmpty())

@@ -247,6 +247,7 @@ private slots:
     void mouseDownFocus();
     void mouseUpBeforeClick();
     void hoverFlagBeforeHandler();
+    void hoverFollowsTrackedPress();
     void captionFollowsName();
     void captionOffset_data();
     void captionOffset();
@@ -375,7 +376,7 @@ void tst_FltButtons::newBase()
 {
     TFlatCustomButton b;
     QCOMPARE(b.size(), QSize(115, 17));
-    QCOMPARE(b.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(b.focusPolicy(), Qt::TabFocus);
     QVERIFY(!b.Tracking());
     QVERIFY(!b.MouseInControl());
     QVERIFY(!b.Down());
@@ -478,12 +479,13 @@ void tst_FltButtons::mouseDownFocus()
     f.btnB->OnMouseDown = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         focusedInHandler = f.btnB->hasFocus();
     };
-    SendMouse(f.btnB, QEvent::MouseButtonPress, button, QPoint(5, 5), button);
+    // Spontaneous events, as the platform delivers them: Qt's own focus-on-press must not act.
+    QTest::mousePress(f.btnB, button, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(!focusedInHandler);
     QCOMPARE(f.btnB->hasFocus(), moves);
     QCOMPARE(f.btnB->Tracking(), moves);
     QCOMPARE(f.btnB->Down(), moves);
-    SendMouse(f.btnB, QEvent::MouseButtonRelease, button, QPoint(5, 5));
+    QTest::mouseRelease(f.btnB, button, Qt::NoModifier, QPoint(5, 5));
     QCOMPARE(f.Clicks, moves ? QStringList{"B"} : QStringList());
 }
 
@@ -514,6 +516,28 @@ void tst_FltButtons::hoverFlagBeforeHandler()
     SendEnter(&b);
     SendLeave(&b);
     QCOMPARE(seen, (QList<bool>{true, false}));
+}
+
+// Qt tells a widget no enter or leave while a mouse button is held on it; the
+// button that tracks a press is told at each crossing all the same, and the
+// platform's leave after a release outside is not told a second time.
+void tst_FltButtons::hoverFollowsTrackedPress()
+{
+    TFlatButton b;
+    QStringList log;
+    b.OnMouseEnter = [&](QObject *) { log << QStringLiteral("enter"); };
+    b.OnMouseLeave = [&](QObject *) { log << QStringLiteral("leave"); };
+    SendEnter(&b);
+    SendMouse(&b, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5), Qt::LeftButton);
+    SendMouse(&b, QEvent::MouseMove, Qt::NoButton, QPoint(200, 5), Qt::LeftButton);
+    QVERIFY(!b.MouseInControl());
+    SendMouse(&b, QEvent::MouseMove, Qt::NoButton, QPoint(6, 5), Qt::LeftButton);
+    QVERIFY(b.MouseInControl());
+    SendMouse(&b, QEvent::MouseMove, Qt::NoButton, QPoint(6, 25), Qt::LeftButton);
+    SendMouse(&b, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(6, 25));
+    SendLeave(&b);
+    QCOMPARE(log, (QStringList{"enter", "leave", "enter", "leave"}));
+    QVERIFY(!b.MouseInControl());
 }
 
 void tst_FltButtons::captionFollowsName()
@@ -625,7 +649,7 @@ void tst_FltButtons::newButton()
     QVERIFY(!b.Cancel());
     QVERIFY(!b.Active());
     QCOMPARE(b.ModalResult(), 0);
-    QCOMPARE(b.focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(b.focusPolicy(), Qt::TabFocus);
 }
 
 void tst_FltButtons::captionRect()
@@ -655,6 +679,7 @@ void tst_FltButtons::picture_data()
     QTest::newRow("flat, hover, focused") << true << true << "focused" << "HS HD LS";
     QTest::newRow("flat, hover, active") << true << true << "active" << "HS HD LS";
     QTest::newRow("flat, hover, pressed") << true << true << "pressed" << "TT SS FF";
+    QTest::newRow("flat, pressed, dragged out") << true << true << "dragged out" << "HS HS FF";
     QTest::newRow("not flat") << false << false << "idle" << "HD LS FF";
     QTest::newRow("not flat, focused") << false << false << "focused" << "HD LS FF";
     QTest::newRow("not flat, active") << false << true << "active" << "HD LS FF";
@@ -677,10 +702,12 @@ void tst_FltButtons::picture()
         SendEnter(b);
     if (state == "focused")
         QVERIFY(f.Focus(b));
-    if (state == "pressed")
+    if (state == "pressed" || state == "dragged out")
         SendMouse(b, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5), Qt::LeftButton);
+    if (state == "dragged out")
+        SendMouse(b, QEvent::MouseMove, Qt::NoButton, QPoint(200, 5), Qt::LeftButton);
     const bool focused = b->hasFocus();
-    QCOMPARE(focused, state == "focused" || state == "pressed");
+    QCOMPARE(focused, state == "focused" || state == "pressed" || state == "dragged out");
 
     const QImage img = b->grab().toImage();
     QCOMPARE(img.size(), QSize(75, 25));

@@ -5,6 +5,8 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QShowEvent>
+#include <QSpontaneKeyEvent>
 #include <QPointer>
 #include <memory>
 
@@ -96,6 +98,7 @@ private slots:
     void captionByKind();
     void customKind();
     void iconIsTransparent();
+    void formIsButtonFace();
     void topmostFixedDialog();
 
     void escape_data();
@@ -256,13 +259,21 @@ void tst_libDialogs::helpLeavesDialogOpen()
 
 void tst_libDialogs::firstButtonHasFocus()
 {
-    bool firstFocused = false;
+    bool firstFocused = false, keptAfterRestore = false;
     WhenModal([&](QWidget *modal) {
-        firstFocused = modal->focusWidget() == ButtonsOf(modal).value(0);
+        const QList<TFlatButton *> buttons = ButtonsOf(modal);
+        firstFocused = modal->focusWidget() == buttons.value(0);
+        // A window shown again by the window system (restored) keeps its focused control.
+        buttons.value(1)->setFocus(Qt::TabFocusReason);
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        qApp->notify(modal, &restored); // sendEvent would clear the spontaneous mark
+        keptAfterRestore = modal->focusWidget() == buttons.value(1);
         modal->close();
     });
     ShowMsgDlg(QStringLiteral("Текст"), mkInformation, Bit(mbkYes) | Bit(mbkNo), 0, QString());
     QVERIFY(firstFocused);
+    QVERIFY(keptAfterRestore);
 }
 
 void tst_libDialogs::emptyMessageHeight()
@@ -369,6 +380,22 @@ void tst_libDialogs::iconIsTransparent()
         QCOMPARE(icon.size(), QSize(32, 32));
         QCOMPARE(icon.toImage().pixelColor(0, 0), QColor(255, 0, 255));
     }
+}
+
+void tst_libDialogs::formIsButtonFace()
+{
+    const QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    const QColor window(250, 0, 0), face(0, 0, 250);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, face);
+    QApplication::setPalette(palette);
+    auto dialog = Build(QStringLiteral("Текст"), mkInformation, Bit(mbkOk));
+    const QImage image = dialog->grab().toImage();
+    dialog.reset();
+    QApplication::setPalette(saved);
+    QCOMPARE(image.pixelColor(2, 2), face);
+    QCOMPARE(image.pixelColor(image.width() - 3, image.height() - 3), face);
 }
 
 void tst_libDialogs::topmostFixedDialog()
