@@ -31,9 +31,7 @@ class tst_OracleData : public QObject
 private slots:
     void init()
     {
-        FServer = std::make_unique<ScriptedOracleServer>();
-        FServer->Install();
-        FServer->AddAccount({QStringLiteral("brln"), QStringLiteral("secret"), {QStringLiteral("XE")}});
+        FServer = InstalledServer(QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
         FSession = ConnectedSession(QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
     }
     void cleanup()

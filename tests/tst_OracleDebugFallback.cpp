@@ -62,14 +62,8 @@ private slots:
 void TestOracleDebugFallback::init()
 {
     QVERIFY(QueryDebugHook == nullptr);
-    FServer = std::make_unique<ScriptedOracleServer>();
-    FServer->Install();
-    FServer->AddAccount({QStringLiteral("scott"), QStringLiteral("tiger"), {QStringLiteral("XE")}});
-    TOracleResult one;
-    one.IsQuery = true;
-    one.Columns = {QStringLiteral("1")};
-    one.Rows = {{1}};
-    FServer->AnswerStatement(Statement, one);
+    FServer = InstalledServer(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("XE"));
+    FServer->AnswerStatement(Statement, OneValueResult(QStringLiteral("1"), 1));
     FSession = ConnectedSession(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("XE"));
 }
 

@@ -72,9 +72,7 @@ class tst_OracleScript : public QObject
 private slots:
     void init()
     {
-        FServer = std::make_unique<ScriptedOracleServer>();
-        FServer->Install();
-        FServer->AddAccount({QStringLiteral("brln"), QStringLiteral("secret"), {QStringLiteral("XE")}});
+        FServer = InstalledServer(QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
         FSession = ConnectedSession(QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
         FServer->ClearRecord();
         FEvents.clear();

@@ -78,15 +78,8 @@ void TestOracleSessionEx::initTestCase()
 
 void TestOracleSessionEx::init()
 {
-    FServer = std::make_unique<ScriptedOracleServer>();
-    FServer->Install();
-    FServer->AddAccount({QStringLiteral("scott"), QStringLiteral("tiger"), {QStringLiteral("XE")}});
-    TOracleResult one;
-    one.IsQuery = true;
-    one.Columns = {QStringLiteral("1")};
-    one.Rows = {{1}};
-    one.RowsProcessed = 1;
-    FServer->AnswerStatement(Statement, one);
+    FServer = InstalledServer(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("XE"));
+    FServer->AnswerStatement(Statement, OneValueResult(QStringLiteral("1"), 1));
     ShowQueryDebug(nullptr, true);
 }
 

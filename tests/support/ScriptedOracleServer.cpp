@@ -72,6 +72,24 @@ std::unique_ptr<TOracleSession> ConnectedSession(const QString &User, const QStr
     return session;
 }
 
+std::unique_ptr<ScriptedOracleServer> InstalledServer(const QString &User, const QString &Password, const QString &Database)
+{
+    auto server = std::make_unique<ScriptedOracleServer>();
+    server->Install();
+    server->AddAccount({User, Password, {Database}});
+    return server;
+}
+
+TOracleResult OneValueResult(const QString &Column, const QVariant &Value)
+{
+    TOracleResult result;
+    result.IsQuery = true;
+    result.Columns = {Column};
+    result.Rows = {{Value}};
+    result.RowsProcessed = 1;
+    return result;
+}
+
 struct ScriptedOracleServer::TState
 {
     QList<TScriptedAccount> Accounts;

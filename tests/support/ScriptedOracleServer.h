@@ -94,5 +94,11 @@ private:
 // A session with these logon values, logged on through the installed client.
 std::unique_ptr<TOracleSession> ConnectedSession(const QString &User, const QString &Password, const QString &Database);
 
+// A server, installed, with one account answering Database.
+std::unique_ptr<ScriptedOracleServer> InstalledServer(const QString &User, const QString &Password, const QString &Database);
+
+// A query's result of one row with one column.
+TOracleResult OneValueResult(const QString &Column, const QVariant &Value);
+
 // The Oracle error of a server text: the code from its leading "ORA-nnnnn".
 EOracleError OracleErrorOf(const QString &OracleText);
