@@ -8,7 +8,7 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     QApplication::setFont(DesktopFont(11));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PFIX_VERSION));
     Application->SetTitle(QStringLiteral("patch_48136"));
     // The main form first, so it becomes the application's main form; it is
     // shown only in Run, when the data module is already in place.

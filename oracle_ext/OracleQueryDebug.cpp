@@ -311,8 +311,8 @@ void TfrmQueryDebug::SendToPLSQLDeveloper(QObject *Sender)
         return;
     }
 
-    const QByteArray data = info->InterfaceData;
-    const auto length = quint32(data.size());
+    const QByteArray buffer = info->InterfaceData;
+    const auto length = quint32(buffer.size());
     TSharedMemoryRelease memory;
     memory.Mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, length, PLSQLDevInterfaceName);
     if (!memory.Mapping)
@@ -320,7 +320,7 @@ void TfrmQueryDebug::SendToPLSQLDeveloper(QObject *Sender)
     memory.View = MapViewOfFile(memory.Mapping, FILE_MAP_WRITE, 0, 0, length);
     if (!memory.View)
         return;
-    std::memcpy(memory.View, data.constData(), length);
+    std::memcpy(memory.View, buffer.constData(), length);
     const UINT message = RegisterWindowMessageA(PLSQLDevInterfaceName);
     SendMessageA(window, message, PLSQLDevInterfaceCommand, LPARAM(length));
     SetForegroundWindow(window);
