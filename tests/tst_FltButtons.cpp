@@ -278,6 +278,7 @@ private slots:
 
 void tst_FltButtons::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -983,7 +984,7 @@ void tst_FltButtons::enterEndsModalForm()
 {
     TDialogForm f;
     f.btnA->SetModalResult(mrYes);
-    WhenModal([&f](QWidget *) {
+    TModalDriver driver([&f](QWidget *) {
         f.Focus(f.edtName);
         Press(Qt::Key_Return, Qt::NoModifier);
     });

@@ -69,6 +69,7 @@ void TestOracleDebugFallback::init()
 
 void TestOracleDebugFallback::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     FSession.reset();
     FServer.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
@@ -137,7 +138,7 @@ void TestOracleDebugFallback::ownDebugFalseShowsNothing()
     query.SQL = {Statement};
     query.SetSession(FSession.get());
     bool shown = false;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         shown = true;
         Modal->close();
     }, 300);

@@ -112,6 +112,7 @@ private slots:
     }
     void cleanup()
     {
+        QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
         FLogon.reset();
         FSession.reset();
         FServer.reset();

@@ -70,7 +70,7 @@ TDebugQueryInfo Loaded(TOracleQuery &Query)
 bool RunViewer(TOracleQuery &Query, const std::function<void(TfrmQueryDebug *)> &Check)
 {
     bool ran = false;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         auto *form = qobject_cast<TfrmQueryDebug *>(Modal);
         QVERIFY(form);
         ran = true;
@@ -196,6 +196,7 @@ void TestOracleQueryDebug::init()
 
 void TestOracleQueryDebug::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -583,7 +584,7 @@ void TestOracleQueryDebug::loadFailureShowsNothing()
     f.Query.DeclarePLSQLTable(QStringLiteral("ids"), otInteger);
     f.Query.SetVariable(QStringLiteral("ids"), QVariantList{1, 2});
     bool shown = false;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         shown = true;
         Modal->close();
     }, 300);
@@ -755,7 +756,7 @@ void TestOracleQueryDebug::noPLSQLDeveloper()
     int buttons = 0;
     bool viewerStaysOpen = false;
     RunViewer(f.Query, [&](TfrmQueryDebug *Form) {
-        WhenModal([&](QWidget *Modal) {
+        TModalDriver driver([&](QWidget *Modal) {
             auto *box = qobject_cast<QMessageBox *>(Modal);
             QVERIFY(box);
             text = box->text();

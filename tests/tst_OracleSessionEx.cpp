@@ -85,6 +85,7 @@ void TestOracleSessionEx::init()
 
 void TestOracleSessionEx::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     FServer.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -155,7 +156,7 @@ void TestOracleSessionEx::hookStaysInstalled()
     query.SetSession(&session);
     query.SetDebug(true);
     QString shown;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         shown = QString::fromLatin1(Modal->metaObject()->className()) + u' ' + Modal->windowTitle();
         if (auto *form = qobject_cast<TCustomForm *>(Modal))
             form->Close();
@@ -177,7 +178,7 @@ void TestOracleSessionEx::viewerBeforeAnythingIsSent()
 
     bool sentWhileUp = true;
     QString text, caption;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         auto *form = qobject_cast<TfrmQueryDebug *>(Modal);
         QVERIFY(form);
         sentWhileUp = Executed();
@@ -198,7 +199,7 @@ void TestOracleSessionEx::notDebuggedRunsStraight()
     TExFixture f(false);
     f.Session.Debug = true;
     bool shown = false;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         shown = true;
         Modal->close();
     }, 300);
@@ -220,7 +221,7 @@ void TestOracleSessionEx::dataSetStatement()
 
     bool sentWhileUp = true;
     QString caption;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         sentWhileUp = Executed();
         caption = Modal->windowTitle();
         Modal->close();

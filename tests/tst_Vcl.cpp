@@ -37,6 +37,7 @@ private slots:
 
 void TestVcl::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     Application->ClearTerminated();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -48,7 +49,7 @@ void TestVcl::modalResultEndsLoop()
     button->ModalResult = mrYes;
     int clicks = 0;
     button->OnClick = [&](QObject *) { ++clicks; };
-    WhenModal([&](QWidget *) { button->click(); });
+    TModalDriver driver([&](QWidget *) { button->click(); });
     QCOMPARE(form.ShowModal(), int(mrYes));
     QCOMPARE(clicks, 1);
     QVERIFY(!form.isVisible());
@@ -57,16 +58,16 @@ void TestVcl::modalResultEndsLoop()
 void TestVcl::closeAndCloseBoxLeaveCancel()
 {
     TForm form;
-    WhenModal([&](QWidget *) { form.Close(); });
+    TModalDriver driver([&](QWidget *) { form.Close(); });
     QCOMPARE(form.ShowModal(), int(mrCancel));
-    WhenModal([&](QWidget *modal) { modal->close(); });
+    TModalDriver closeBoxDriver([&](QWidget *modal) { modal->close(); });
     QCOMPARE(form.ShowModal(), int(mrCancel));
 }
 
 void TestVcl::terminateEndsModalLoop()
 {
     TForm form;
-    WhenModal([&](QWidget *) { Application->Terminate(); });
+    TModalDriver driver([&](QWidget *) { Application->Terminate(); });
     QCOMPARE(form.ShowModal(), int(mrCancel));
     QVERIFY(Application->Terminated());
     // A terminated application runs no further modal loop.
@@ -81,7 +82,7 @@ void TestVcl::exceptionInHandlerShowsErrorBox()
     button->OnClick = [](QObject *) { throw Exception(QStringLiteral("Щось не так")); };
     form.show();
     QString caption, text;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         caption = box->windowTitle();
@@ -140,7 +141,7 @@ void TestVcl::escapeClicksCancelButton()
     cancel->Cancel = true;
     cancel->ModalResult = mrCancel;
     ok->ModalResult = mrOk;
-    WhenModal([&](QWidget *) { SendKey(edit, Qt::Key_Escape); });
+    TModalDriver driver([&](QWidget *) { SendKey(edit, Qt::Key_Escape); });
     QCOMPARE(form.ShowModal(), int(mrCancel));
 }
 

@@ -210,38 +210,21 @@ TAnswer TerminateInErrorDlg()
     };
 }
 
-struct TDriveState
-{
-    bool Alive = true;
-    QList<TAnswer> Plan;
-    QList<TSeenDialog> Seen;
-};
-
-// Armed again for every window, so one beyond the plan is answered too and
-// shows up in what was seen. A window that never comes is caught by the
-// comparison of what was seen, so the wait has no deadline of its own.
-void ArmDriver(const std::shared_ptr<TDriveState> &State)
-{
-    WhenModal([State](QWidget *Modal) {
-        if (!State->Alive)
-            return;
-        State->Seen.append(Describe(Modal));
-        const TAnswer answer = State->Plan.isEmpty() ? TAnswer() : State->Plan.takeFirst();
-        ArmDriver(State);
-        (answer ? answer : TAnswer(DefaultAnswer))(Modal);
-    }, 24 * 3600 * 1000);
-}
-
 // Answers the modal windows that come up while Action runs, in order, by
 // Plan (a missing or empty answer is the default one), and gives what was seen.
-QList<TSeenDialog> Drive(const std::function<void()> &Action, const QList<TAnswer> &Plan = {})
+// Every window is answered, one beyond the plan too, so it shows up in what was
+// seen; a window that never comes is caught by the comparison of what was
+// seen, so the wait has no deadline of its own.
+QList<TSeenDialog> Drive(const std::function<void()> &Action, QList<TAnswer> Plan = {})
 {
-    auto state = std::make_shared<TDriveState>();
-    state->Plan = Plan;
-    ArmDriver(state);
+    QList<TSeenDialog> seen;
+    TModalDriver driver([&](QWidget *Modal) {
+        seen.append(Describe(Modal));
+        const TAnswer answer = Plan.isEmpty() ? TAnswer() : Plan.takeFirst();
+        (answer ? answer : TAnswer(DefaultAnswer))(Modal);
+    }, 0, TModalDriver::TMode::EveryWindow);
     Action();
-    state->Alive = false;
-    return state->Seen;
+    return seen;
 }
 
 QStringList Summaries(const QList<TSeenDialog> &Seen)
@@ -350,6 +333,7 @@ void TestMain::init()
 
 void TestMain::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     delete frmMain;
     frmMain = nullptr;
     delete dmMain;

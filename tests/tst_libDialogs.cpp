@@ -56,7 +56,7 @@ int ResultOfKey(TMsgButtonKinds Buttons, TMsgDlgKind Kind, int QtKey, Qt::Keyboa
                 const QString &Text = QString(), quint32 ScanCode = 0)
 {
     bool open = false;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         QPointer<QWidget> dialog(modal);
         SendKey(KeyTarget(modal), QtKey, Mods, Text, ScanCode);
         QCoreApplication::processEvents();
@@ -116,6 +116,7 @@ void tst_libDialogs::initTestCase()
 
 void tst_libDialogs::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -188,7 +189,7 @@ void tst_libDialogs::buttonOrder()
     QFETCH(QStringList, captions);
     QStringList shown;
     QList<int> tags;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         shown = CaptionsOf(modal);
         for (const TFlatButton *button : ButtonsOf(modal))
             tags << button->Tag;
@@ -222,7 +223,7 @@ void tst_libDialogs::buttonResult()
     QFETCH(int, buttons);
     QFETCH(int, index);
     QFETCH(int, expected);
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         TFlatButton *button = ButtonsOf(modal).value(index);
         if (button)
             QTest::mouseClick(button, Qt::LeftButton);
@@ -235,7 +236,7 @@ void tst_libDialogs::buttonResult()
 void tst_libDialogs::emptySetClosedByCloseBox()
 {
     int count = -1;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         count = static_cast<TfrmMessageDlg *>(modal)->FlatButtonCount();
         modal->close();
     });
@@ -246,7 +247,7 @@ void tst_libDialogs::emptySetClosedByCloseBox()
 void tst_libDialogs::helpLeavesDialogOpen()
 {
     bool openAfterHelp = false;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         const QList<TFlatButton *> buttons = ButtonsOf(modal);
         QTest::mouseClick(buttons.last(), Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -260,7 +261,7 @@ void tst_libDialogs::helpLeavesDialogOpen()
 void tst_libDialogs::firstButtonHasFocus()
 {
     bool firstFocused = false, keptAfterRestore = false;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         const QList<TFlatButton *> buttons = ButtonsOf(modal);
         firstFocused = modal->focusWidget() == buttons.value(0);
         // A window shown again by the window system (restored) keeps its focused control.
@@ -402,7 +403,7 @@ void tst_libDialogs::topmostFixedDialog()
 {
     bool topmost = false;
     bool fixed = false;
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         topmost = modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         fixed = modal->minimumSize() == modal->maximumSize();
         modal->close();
@@ -508,7 +509,7 @@ void tst_libDialogs::copy()
     QFETCH(bool, copied);
     const QString sentinel = QStringLiteral("незмінено");
     QGuiApplication::clipboard()->setText(sentinel);
-    WhenModal([&](QWidget *modal) {
+    TModalDriver driver([&](QWidget *modal) {
         SendKey(KeyTarget(modal), key, Qt::KeyboardModifiers(mods));
         modal->close();
     });

@@ -15,7 +15,7 @@ namespace {
 int RunErrorDlg(const QString &Message, const QString &Detail, const std::function<void(TfrmErrorDlg *)> &Check)
 {
     int result = -1;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         auto *form = qobject_cast<TfrmErrorDlg *>(Modal);
         QVERIFY(form);
         Check(form);
@@ -72,6 +72,7 @@ private slots:
 
 void TestErrorDlg::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     Application->ClearTerminated();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -185,7 +186,7 @@ void TestErrorDlg::terminate()
 
     bool open = true;
     QPointer<QWidget> dialog;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         auto *form = qobject_cast<TfrmErrorDlg *>(Modal);
         dialog = form;
         QTest::mouseClick(form->cbTerminate, Qt::LeftButton);

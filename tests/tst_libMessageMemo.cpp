@@ -15,7 +15,7 @@ namespace {
 int RunMemo(const QString &Caption, const QString &Text, const std::function<void(TfrmMessageMemo *)> &Check)
 {
     int result = -1;
-    WhenModal([&](QWidget *Modal) {
+    TModalDriver driver([&](QWidget *Modal) {
         auto *form = qobject_cast<TfrmMessageMemo *>(Modal);
         QVERIFY(form);
         Check(form);
@@ -55,6 +55,7 @@ private slots:
 
 void TestMessageMemo::cleanup()
 {
+    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 

@@ -127,6 +127,8 @@ void ServeRequests(QLocalSocket *Socket, HWND Window)
     QPointer<QLocalSocket> socket(Socket);
     while (socket && socket->bytesAvailable() >= RequestSize) {
         const QByteArray request = socket->read(RequestSize);
+        if (request.size() != RequestSize)
+            return;
         const auto it = Windows().constFind(Window);
         if (it == Windows().cend()) {
             socket->abort();

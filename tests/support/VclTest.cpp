@@ -2,51 +2,95 @@
 #include "VclTest.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QTimer>
+
+#include <algorithm>
 
 QWidget *ActiveModal()
 {
     return QApplication::activeModalWidget();
 }
 
-void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
+namespace {
+
+QList<const TModalDriver *> &LiveDrivers()
 {
-    QPointer<QWidget> before = QApplication::activeModalWidget();
-    auto *timer = new QTimer(qApp);
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(5);
-    auto *seen = new QElapsedTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [=]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != before.data() && modal->isVisible()) {
-            // Act once the window is active, so that focus and keys behave as
-            // for a user; a loaded machine may deliver the activation late.
-            if (!seen->isValid()) {
-                seen->start();
-                modal->activateWindow();
-            }
-            if (!modal->isActiveWindow() && seen->elapsed() < 2000)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            delete seen;
-            Action(modal);
+    static QList<const TModalDriver *> drivers;
+    return drivers;
+}
+
+} // namespace
+
+TModalDriver::TModalDriver(std::function<void(QWidget *)> Action, int TimeoutMs, TMode Mode)
+    : FAction(std::move(Action)), FTimer(new QTimer(this)), FBefore(QApplication::activeModalWidget()),
+      FTimeoutMs(TimeoutMs), FMode(Mode)
+{
+    LiveDrivers().append(this);
+    FClock.start();
+    FTimer->setInterval(5);
+    connect(FTimer, &QTimer::timeout, this, [this]() { Poll(); });
+    FTimer->start();
+}
+
+TModalDriver::~TModalDriver()
+{
+    LiveDrivers().removeOne(this);
+}
+
+bool TModalDriver::Pending() const
+{
+    return FTimer->isActive();
+}
+
+bool TModalDriver::AnyPending()
+{
+    const QList<const TModalDriver *> &drivers = LiveDrivers();
+    return std::any_of(drivers.begin(), drivers.end(), [](const TModalDriver *Driver) { return Driver->Pending(); });
+}
+
+void TModalDriver::Poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != FBefore.data() && modal->isVisible()) {
+        // Act once the window is active, so that focus and keys behave as
+        // for a user; a loaded machine may deliver the activation late.
+        if (!FSeen.isValid()) {
+            FSeen.start();
+            modal->activateWindow();
+        }
+        if (!modal->isActiveWindow() && FSeen.elapsed() < 2000)
+            return;
+        FFired = true;
+        if (FMode == TMode::EveryWindow) {
+            FBefore = modal;
+            FSeen.invalidate();
+            FAction(modal);
             return;
         }
-        if (clock->elapsed() > TimeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            delete seen;
-            qWarning("WhenModal: no modal window came up");
-        }
-    });
-    timer->start();
+        Finish();
+        // The action may run a nested modal loop; the driver stays until its scope ends.
+        const std::function<void(QWidget *)> action = FAction;
+        action(modal);
+        return;
+    }
+    if (FMode == TMode::Once && FClock.elapsed() > FTimeoutMs) {
+        Finish();
+        qWarning("TModalDriver: no modal window came up");
+    }
+}
+
+void TModalDriver::Finish()
+{
+    FTimer->stop();
+    if (FDeleteWhenDone)
+        deleteLater();
+}
+
+void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
+{
+    auto *driver = new TModalDriver(std::move(Action), TimeoutMs);
+    driver->setParent(qApp);
+    driver->DeleteWhenDone();
 }
 
 void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text, quint32 NativeScanCode)

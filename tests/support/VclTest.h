@@ -5,13 +5,58 @@
 #include "Graphics.h"
 
 #include <QTest>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
-// Runs Action on the next modal window once QApplication::activeModalWidget()
-// shows it (a different one from the modal window up at the call). Polls with
-// a timer, never sleeps. When none comes within TimeoutMs the pending action is
-// dropped with a warning and the test's own checks fail.
+// Drives the next modal window of a test, as a scoped object: once
+// QApplication::activeModalWidget() shows a modal window other than the one up
+// at construction, and it is active, runs Action on it once. Polls with a
+// timer that is a child of the driver, so it stops when the driver goes; never
+// sleeps. When none comes within TimeoutMs it stops with a warning and the
+// test's own checks fail. A test's cleanup() checks that no driver is pending.
+//
+//     TModalDriver driver([](QWidget *Modal) { Modal->close(); });
+//     QCOMPARE(form.ShowModal(), int(mrCancel));
+//     QVERIFY(driver.Fired());
+class TModalDriver : public QObject
+{
+public:
+    // Once: the next modal window only. EveryWindow: every further modal
+    // window while the driver lives (armed again before Action runs, so the
+    // windows Action opens are answered too), with no deadline.
+    enum class TMode { Once, EveryWindow };
+
+    explicit TModalDriver(std::function<void(QWidget *Modal)> Action, int TimeoutMs = 10000, TMode Mode = TMode::Once);
+    ~TModalDriver() override;
+
+    bool Fired() const { return FFired; }
+    bool Pending() const;
+    // The driver deletes itself once it fired or gave up.
+    void DeleteWhenDone() { FDeleteWhenDone = true; }
+
+    // Whether any driver still waits for its window.
+    static bool AnyPending();
+
+private:
+    void Poll();
+    void Finish();
+
+    std::function<void(QWidget *Modal)> FAction;
+    QTimer *FTimer = nullptr;
+    QPointer<QWidget> FBefore;
+    QElapsedTimer FClock;
+    QElapsedTimer FSeen;
+    int FTimeoutMs = 0;
+    TMode FMode = TMode::Once;
+    bool FFired = false;
+    bool FDeleteWhenDone = false;
+};
+
+// For a test that arms the driver in one place and shows the window in
+// another: a driver that deletes itself once done.
 void WhenModal(std::function<void(QWidget *Modal)> Action, int TimeoutMs = 10000);
 
 // The modal window up now, or nullptr.
