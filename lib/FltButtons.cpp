@@ -240,7 +240,7 @@ void TFlatCustomButton::KeyUp(quint16 &Key, Qt::KeyboardModifiers Shift)
 void TFlatCustomButton::keyPressEvent(QKeyEvent *Event)
 {
     quint16 Key = VirtualKeyOf(Event);
-    KeyDown(Key, Event->modifiers());
+    CallHandler([&] { KeyDown(Key, Event->modifiers()); });
 }
 
 void TFlatCustomButton::keyReleaseEvent(QKeyEvent *Event)
@@ -249,42 +249,44 @@ void TFlatCustomButton::keyReleaseEvent(QKeyEvent *Event)
     if (Event->isAutoRepeat())
         return;
     quint16 Key = VirtualKeyOf(Event);
-    KeyUp(Key, Event->modifiers());
+    CallHandler([&] { KeyUp(Key, Event->modifiers()); });
 }
 
 void TFlatCustomButton::mousePressEvent(QMouseEvent *Event)
 {
     const QPoint P = Event->position().toPoint();
-    MouseDown(Event->button(), Event->modifiers(), P.x(), P.y());
+    CallHandler([&] { MouseDown(Event->button(), Event->modifiers(), P.x(), P.y()); });
 }
 
 void TFlatCustomButton::mouseDoubleClickEvent(QMouseEvent *Event)
 {
     // The second press of a double click is a press like any other.
     const QPoint P = Event->position().toPoint();
-    MouseDown(Event->button(), Event->modifiers(), P.x(), P.y());
+    CallHandler([&] { MouseDown(Event->button(), Event->modifiers(), P.x(), P.y()); });
 }
 
 void TFlatCustomButton::mouseMoveEvent(QMouseEvent *Event)
 {
     const QPoint P = Event->position().toPoint();
-    QPointer<TFlatCustomButton> Self(this);
-    MouseMove(Event->modifiers(), P.x(), P.y());
-    // Qt sends no enter or leave while a held button grabs the mouse; the
-    // control that holds the capture is told each time the pointer crosses its edge.
-    if (Self && Event->buttons() != Qt::NoButton) {
-        const bool Inside = rect().contains(P);
-        if (Inside && !FMouseInControl)
-            MouseEnter();
-        else if (!Inside && FMouseInControl)
-            MouseLeave();
-    }
+    CallHandler([&] {
+        QPointer<TFlatCustomButton> Self(this);
+        MouseMove(Event->modifiers(), P.x(), P.y());
+        // Qt sends no enter or leave while a held button grabs the mouse; the
+        // control that holds the capture is told each time the pointer crosses its edge.
+        if (Self && Event->buttons() != Qt::NoButton) {
+            const bool Inside = rect().contains(P);
+            if (Inside && !FMouseInControl)
+                MouseEnter();
+            else if (!Inside && FMouseInControl)
+                MouseLeave();
+        }
+    });
 }
 
 void TFlatCustomButton::mouseReleaseEvent(QMouseEvent *Event)
 {
     const QPoint P = Event->position().toPoint();
-    MouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
+    CallHandler([&] { MouseUp(Event->button(), Event->modifiers(), P.x(), P.y()); });
 }
 
 // Only changes are told: a crossing during a press was told already.
@@ -292,14 +294,14 @@ void TFlatCustomButton::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
     if (!FMouseInControl)
-        MouseEnter();
+        CallHandler([this] { MouseEnter(); });
 }
 
 void TFlatCustomButton::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
     if (FMouseInControl)
-        MouseLeave();
+        CallHandler([this] { MouseLeave(); });
 }
 
 void TFlatCustomButton::focusInEvent(QFocusEvent *Event)

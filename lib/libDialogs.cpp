@@ -188,7 +188,7 @@ TfrmMessageDlg::TfrmMessageDlg(QObject *AOwner)
     timTimeOut = new QTimer(this);
     timTimeOut->setObjectName(QStringLiteral("timTimeOut"));
     timTimeOut->setInterval(1000);
-    connect(timTimeOut, &QTimer::timeout, this, &TfrmMessageDlg::timTimeOutTimer);
+    connect(timTimeOut, &QTimer::timeout, this, [this]() { CallHandler([this] { timTimeOutTimer(); }); });
 }
 
 TfrmMessageDlg *TfrmMessageDlg::CreateEx(QObject *AOwner, const QString &Msg, TMsgDlgKind Kind,

@@ -252,7 +252,7 @@ TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
     QIcon sendIcon(send);
     sendIcon.addPixmap(GreyedGlyph(send), QIcon::Disabled);
     spbSendToPLSQL = SpeedButton(pnlBottom, "spbSendToPLSQL", 4, QStringLiteral("Відправити до PL/SQL Developer"), sendIcon);
-    connect(spbSendToPLSQL, &QToolButton::clicked, this, [this]() { SendToPLSQLDeveloper(spbSendToPLSQL); });
+    connect(spbSendToPLSQL, &QToolButton::clicked, this, [this]() { CallHandler([this] { SendToPLSQLDeveloper(spbSendToPLSQL); }); });
 
     cbCopyToClipboard = new QCheckBox(QStringLiteral("Копіювати в буфер обміну"), pnlBottom);
     cbCopyToClipboard->setObjectName(QStringLiteral("cbCopyToClipboard"));
@@ -262,7 +262,7 @@ TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
                                    QIcon(PreviousGlyph()));
     // Each click flips the latch before the handler runs.
     spbPreviousQuery->setCheckable(true);
-    connect(spbPreviousQuery, &QToolButton::clicked, this, [this]() { spbPreviousQueryClick(spbPreviousQuery); });
+    connect(spbPreviousQuery, &QToolButton::clicked, this, [this]() { CallHandler([this] { spbPreviousQueryClick(spbPreviousQuery); }); });
 
     LayOutMemoForm(this, memDetail, pnlBottom);
     setTabOrder(btnOk, cbCopyToClipboard);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <stdexcept>
+
 class TestVcl : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ private slots:
     void closeAndCloseBoxLeaveCancel();
     void terminateEndsModalLoop();
     void exceptionInHandlerShowsErrorBox();
+    void exceptionStopsAtHandler_data();
+    void exceptionStopsAtHandler();
     void enterClicksDefaultButton();
     void enterInMemoStaysThere();
     void escapeClicksCancelButton();
@@ -94,6 +98,63 @@ void TestVcl::exceptionInHandlerShowsErrorBox()
     QTRY_COMPARE(caption, QStringLiteral("patch_48136"));
     QCOMPARE(text, QStringLiteral("Щось не так."));
     QVERIFY(form.isVisible()); // the program goes on
+}
+
+void TestVcl::exceptionStopsAtHandler_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("button click") << "click" << "Щось не так.";
+    QTest::newRow("standard exception") << "std" << "boom.";
+    QTest::newRow("form shown") << "show" << "Щось не так.";
+    QTest::newRow("memo key") << "memo" << "Щось не так.";
+}
+
+// The handler's exception reaches the error box without unwinding Qt's own
+// frames: Qt's code after the handler still runs, the handler's own caller
+// skips what its normal end would lead to.
+void TestVcl::exceptionStopsAtHandler()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, text);
+    Application->SetTitle(QStringLiteral("patch_48136"));
+    const auto raise = [](QObject *) { throw Exception(QStringLiteral("Щось не так")); };
+    TForm form;
+    auto *button = new TButton(&form);
+    auto *memo = new TMemo(&form);
+    memo->move(0, 40);
+    bool qtWentOn = false;
+    connect(button, &QPushButton::clicked, this, [&]() { qtWentOn = true; });
+    QStringList shown;
+    TModalDriver driver([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        shown << box->windowTitle() << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    if (handler == "show") {
+        form.OnShow = raise;
+        form.show();
+        qtWentOn = form.isVisible();
+    } else {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (handler == "memo") {
+            memo->OnKeyDown = [](QObject *, quint16 &, Qt::KeyboardModifiers) { throw Exception(QStringLiteral("Щось не так")); };
+            memo->setFocus();
+            SendKey(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            qtWentOn = memo->toPlainText().isEmpty();
+        } else {
+            if (handler == "std")
+                button->OnClick = [](QObject *) { throw std::runtime_error("boom"); };
+            else
+                button->OnClick = raise;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    QTRY_COMPARE(shown, QStringList({QStringLiteral("patch_48136"), text}));
+    QVERIFY(qtWentOn);
+    QVERIFY(form.isVisible());
 }
 
 void TestVcl::enterClicksDefaultButton()

@@ -133,10 +133,14 @@ bool TCustomForm::HandleKeyPress(QWidget *Target, QKeyEvent *Event)
     QPointer<TCustomForm> self(this);
     QPointer<QWidget> target(Target);
     FDirectKey = Target == this;
+    const int handledBefore = Application->HandledExceptions();
     const bool delivered = Application->Deliver(Target, Event);
     if (!self)
         return delivered;
     FDirectKey = false;
+    // A key-down handler that raised ends the key there, character included.
+    if (Application->HandledExceptions() != handledBefore)
+        return delivered;
 
     // The character comes after the key-down, as long as the key-down did not end the modal loop.
     const QString text = Event->text();
@@ -170,7 +174,7 @@ void TCustomForm::showEvent(QShowEvent *Event)
         }
     }
     if (OnShow)
-        OnShow(this);
+        CallHandler([this] { OnShow(this); });
 }
 
 void TCustomForm::closeEvent(QCloseEvent *Event)
@@ -189,7 +193,7 @@ void TCustomForm::keyPressEvent(QKeyEvent *Event)
 {
     if (FDirectKey && OnKeyDown) {
         quint16 key = VirtualKeyOf(Event);
-        OnKeyDown(this, key, Event->modifiers() & ShiftStateMask);
+        CallHandler([&] { OnKeyDown(this, key, Event->modifiers() & ShiftStateMask); });
         return;
     }
     QWidget::keyPressEvent(Event);
@@ -269,10 +273,21 @@ bool TApplication::notify(QObject *Receiver, QEvent *Event)
             }
         }
         return QApplication::notify(Receiver, Event);
+    } catch (const std::exception &) {
+        // The last net: handlers run through CallHandler stop their exceptions earlier.
+        HandleException();
+    }
+    return false;
+}
+
+void TApplication::HandleException()
+{
+    ++FHandledExceptions;
+    try {
+        throw;
     } catch (const Exception &e) {
         ShowException(e.Message());
     } catch (const std::exception &e) {
         ShowException(QString::fromUtf8(e.what()));
     }
-    return false;
 }

@@ -102,6 +102,11 @@ public:
     // The error box: the message (with a full stop added when its last
     // character sorts above "."), the title as caption, one OK button.
     void ShowException(const QString &Message);
+    // Called in a catch block: shows the exception being handled in the error
+    // box. One that is neither Exception nor std::exception goes on up.
+    void HandleException();
+    // How many exceptions went to the error box so far.
+    int HandledExceptions() const { return FHandledExceptions; }
 
     bool notify(QObject *Receiver, QEvent *Event) override;
 
@@ -118,6 +123,26 @@ private:
     QList<QEventLoop *> FModalLoops;
     bool FTerminated = false;
     bool FRunning = false;
+    int FHandledExceptions = 0;
 };
 
 extern TApplication *Application;
+
+// Runs an event handler for Qt's event dispatch (an event override, a slot).
+// An exception from it stops here and goes to the application's error box:
+// Qt's own frames are not exception-safe and must never be unwound. Returns
+// false after an exception, so the caller skips what the handler's normal end
+// would lead to, as an exception would have.
+template <class Body>
+bool CallHandler(Body &&Handler)
+{
+    try {
+        Handler();
+        return true;
+    } catch (const std::exception &) {
+        if (!Application)
+            throw;
+        Application->HandleException();
+        return false;
+    }
+}

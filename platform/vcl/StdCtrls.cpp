@@ -64,7 +64,7 @@ void TLabel::changeEvent(QEvent *Event)
 TButton::TButton(QWidget *Parent) : QPushButton(Parent)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this]() { Click(); });
+    connect(this, &QPushButton::clicked, this, [this]() { CallHandler([this] { Click(); }); });
 }
 
 void TButton::SetDefault(bool Value)
@@ -115,8 +115,8 @@ void TMemo::keyPressEvent(QKeyEvent *Event)
     if (OnKeyDown) {
         QPointer<TMemo> self(this);
         quint16 key = VirtualKeyOf(Event);
-        OnKeyDown(this, key, Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-        if (!self)
+        const bool done = CallHandler([&] { OnKeyDown(this, key, Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)); });
+        if (!self || !done)
             return;
     }
     QPlainTextEdit::keyPressEvent(Event);

@@ -1,6 +1,8 @@
 // Windows, messages, shared memory and program start, local to the user's session.
 #include "WinUser.h"
 
+#include "Forms.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -126,8 +128,8 @@ void ServeRequests(QLocalSocket *Socket, HWND Window)
 {
     QPointer<QLocalSocket> socket(Socket);
     while (socket && socket->bytesAvailable() >= RequestSize) {
-        const QByteArray request = socket->read(RequestSize);
-        if (request.size() != RequestSize)
+        char request[RequestSize];
+        if (socket->read(request, RequestSize) != RequestSize)
             return;
         const auto it = Windows().constFind(Window);
         if (it == Windows().cend()) {
@@ -138,16 +140,20 @@ void ServeRequests(QLocalSocket *Socket, HWND Window)
         const TWindowProc handler = it->Handler;
         LRESULT result = 0;
         try {
-            result = handler(qFromLittleEndian<quint32>(request.constData()),
-                             WPARAM(qFromLittleEndian<quint64>(request.constData() + 4)),
-                             LPARAM(qFromLittleEndian<qint64>(request.constData() + 12)));
+            result = handler(qFromLittleEndian<quint32>(request),
+                             WPARAM(qFromLittleEndian<quint64>(request + 4)),
+                             LPARAM(qFromLittleEndian<qint64>(request + 12)));
         } catch (...) {
             // The sender must not wait out its time-out; the application reports the failure.
             if (socket) {
                 socket->write(Reply(0));
                 socket->flush();
             }
-            throw;
+            // Reported here: the socket's signal is Qt's frame and must not be unwound.
+            if (!Application)
+                throw;
+            Application->HandleException();
+            return;
         }
         if (!socket)
             return;
