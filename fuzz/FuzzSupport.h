@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size);
@@ -49,5 +50,10 @@ inline void EnsureGuiApplication()
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's warnings about odd text (fonts lacking a script) would drown the fuzzer's own output.
+    qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext &, const QString &Message) {
+        if (Type == QtCriticalMsg || Type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(Message));
+    });
     static QGuiApplication app(argc, argv);
 }
