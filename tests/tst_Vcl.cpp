@@ -23,6 +23,7 @@ private slots:
     void cleanup();
     void modalResultEndsLoop();
     void closeAndCloseBoxLeaveCancel();
+    void modalDriverStopsWithItsScope();
     void terminateEndsModalLoop();
     void exceptionInHandlerShowsErrorBox();
     void exceptionStopsAtHandler_data();
@@ -66,6 +67,23 @@ void TestVcl::closeAndCloseBoxLeaveCancel()
     QCOMPARE(form.ShowModal(), int(mrCancel));
     TModalDriver closeBoxDriver([&](QWidget *modal) { modal->close(); });
     QCOMPARE(form.ShowModal(), int(mrCancel));
+}
+
+// A driver whose scope ended acts on no later window.
+void TestVcl::modalDriverStopsWithItsScope()
+{
+    bool stale = false;
+    {
+        TModalDriver driver([&](QWidget *) { stale = true; });
+        QVERIFY(driver.Pending());
+    }
+    QVERIFY(!TModalDriver::AnyPending());
+    TForm form;
+    TModalDriver driver([&](QWidget *) { form.Close(); });
+    QCOMPARE(form.ShowModal(), int(mrCancel));
+    QVERIFY(driver.Fired());
+    QVERIFY(!driver.Pending());
+    QVERIFY(!stale);
 }
 
 void TestVcl::terminateEndsModalLoop()
