@@ -44,7 +44,7 @@ public:
     qint64 Integer(const QString &Key, qint64 Min, qint64 Max)
     {
         const QString Text = Value(Key);
-        bool Ok = IsSignedDigits(Text);
+        bool Ok = IsPlainDecimal(Text, false);
         const qint64 Result = Ok ? Text.toLongLong(&Ok) : 0;
         if (!Ok || Result < Min || Result > Max)
             throw SettingError(FPath, Key, QStringLiteral("потрібне ціле число від %1 до %2").arg(Min).arg(Max));
@@ -71,18 +71,6 @@ public:
     const QString &Path() const { return FPath; }
 
 private:
-    static bool IsSignedDigits(const QString &Text)
-    {
-        qsizetype I = (Text.startsWith(QLatin1Char('-')) || Text.startsWith(QLatin1Char('+'))) ? 1 : 0;
-        if (I == Text.size())
-            return false;
-        for (; I < Text.size(); ++I) {
-            if (Text[I] < QLatin1Char('0') || Text[I] > QLatin1Char('9'))
-                return false;
-        }
-        return true;
-    }
-
     // The raw text: QSettings' own number conversion would follow the locale.
     QString Value(const QString &Key)
     {

@@ -1,5 +1,6 @@
 // The VCL layer: modal results, termination, the error box, dialog keys,
 // accelerators, virtual keys, text drawing and memo line lists.
+#include "Classes.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Graphics.h"
@@ -33,6 +34,8 @@ private slots:
     void lineToExcludesEndPoint();
     void labelMeasuresLines();
     void memoLines();
+    void textLines_data();
+    void textLines();
 };
 
 void TestVcl::cleanup()
@@ -238,6 +241,27 @@ void TestVcl::memoLines()
     AppendMemoLine(&log, QString());
     AppendMemoLine(&log, QStringLiteral("done"));
     QCOMPARE(MemoText(&log), QStringLiteral("begin\r\nend;\r\n\r\ndone\r\n"));
+}
+
+void TestVcl::textLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("one break alone") << "\n" << QStringList{QString()};
+    QTest::newRow("final break starts no line") << "a\r\nb\r\n" << QStringList{"a", "b"};
+    QTest::newRow("two final breaks") << "a\n\n" << QStringList{"a", QString()};
+    QTest::newRow("CR LF, lone CR, lone LF") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", QString(), "b"};
+}
+
+void TestVcl::textLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TextLines(text), lines);
+    // Text drawing sees the same breaks, all as LF, the final one kept.
+    QCOMPARE(LfLineBreaks(text), lines.join(u'\n') + (text.endsWith(u'\r') || text.endsWith(u'\n') ? "\n" : ""));
 }
 
 VCL_TEST_MAIN(TestVcl)
