@@ -247,21 +247,23 @@ void TestVcl::textLines_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("one break alone") << "\n" << QStringList{QString()};
-    QTest::newRow("final break starts no line") << "a\r\nb\r\n" << QStringList{"a", "b"};
-    QTest::newRow("two final breaks") << "a\n\n" << QStringList{"a", QString()};
-    QTest::newRow("CR LF, lone CR, lone LF") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", QString(), "b"};
+    // Text drawing sees the same breaks, all as LF, a final one kept.
+    QTest::addColumn<QString>("lf");
+    QTest::newRow("empty") << QString() << QStringList() << QString();
+    QTest::newRow("one break alone") << "\r" << QStringList{QString()} << "\n";
+    QTest::newRow("final break starts no line") << "a\r\nb\r\n" << QStringList{"a", "b"} << "a\nb\n";
+    QTest::newRow("two final breaks") << "a\n\n" << QStringList{"a", QString()} << "a\n\n";
+    QTest::newRow("CR LF, lone CR, lone LF") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"} << "a\nb\nc\nd";
+    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", QString(), "b"} << "a\n\nb";
 }
 
 void TestVcl::textLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
+    QFETCH(QString, lf);
     QCOMPARE(TextLines(text), lines);
-    // Text drawing sees the same breaks, all as LF, the final one kept.
-    QCOMPARE(LfLineBreaks(text), lines.join(u'\n') + (text.endsWith(u'\r') || text.endsWith(u'\n') ? "\n" : ""));
+    QCOMPARE(LfLineBreaks(text), lf);
 }
 
 VCL_TEST_MAIN(TestVcl)

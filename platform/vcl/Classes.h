@@ -1,4 +1,4 @@
-// String lists as the VCL's TStrings hands them over: whole text and lines.
+// String lists and line breaks as the VCL's TStrings hands them over.
 #pragma once
 
 #include <QString>
