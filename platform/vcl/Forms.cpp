@@ -139,8 +139,11 @@ bool TCustomForm::HandleKeyPress(QWidget *Target, QKeyEvent *Event)
     FDirectKey = false;
 
     // The character comes after the key-down, as long as the key-down did not end the modal loop.
+    // Ctrl without Alt makes a control character, never a letter, whatever
+    // text the layout gives (Qt keeps the Cyrillic letter).
     const QString text = Event->text();
-    if (target && text.size() == 1 && text[0].isPrint() && ((shift & Qt::AltModifier) || !WantsChars(target))
+    const bool controlChar = (shift & Qt::ControlModifier) && !(shift & Qt::AltModifier);
+    if (target && !controlChar && text.size() == 1 && text[0].isPrint() && ((shift & Qt::AltModifier) || !WantsChars(target))
         && !(FModalLoop && FModalResult != 0))
         BroadcastDialogChar(this, text[0], shift);
     return delivered;
