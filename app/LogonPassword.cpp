@@ -19,9 +19,10 @@ const QString Group = QStringLiteral("Logon");
 // The values are secrets: a message names where the setting is, never what it holds.
 Exception SettingError(const QString &File, const QString &Key, const QString &Problem)
 {
+    const QString KeyWord = Key.contains(u',') ? QStringLiteral("ключі") : QStringLiteral("ключ");
     const QString Where = File.isEmpty()
-        ? QStringLiteral("розділ [%1], ключ %2").arg(Group, Key)
-        : QStringLiteral("файл \"%1\", розділ [%2], ключ %3").arg(File, Group, Key);
+        ? QStringLiteral("розділ [%1], %2 %3").arg(Group, KeyWord, Key)
+        : QStringLiteral("файл \"%1\", розділ [%2], %3 %4").arg(File, Group, KeyWord, Key);
     return Exception(QStringLiteral("Хибне налаштування: %1: %2.").arg(Where, Problem));
 }
 
@@ -101,6 +102,9 @@ TLogonSettings LoadLogonSettings()
     Result.Divisor = Reader.Single(QStringLiteral("Divisor"));
     if (Result.Divisor == 0)
         throw SettingError(Reader.Path(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
+    Result.File = Reader.Path();
+    // Settings that give no password are reported with the others, before any logon.
+    DerivePassword(LogonNumber(Result), Result);
     return Result;
 }
 
@@ -115,6 +119,13 @@ QString DerivePassword(long double LogonValue, const TLogonSettings &Settings)
 {
     if (Settings.Divisor == 0)
         throw SettingError(QString(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
-    const qint64 Rounded = RoundHalfEven(Power(Settings.Base, LogonValue) - static_cast<long double>(Settings.Subtrahend));
+    qint64 Rounded = 0;
+    try {
+        Rounded = RoundHalfEven(Power(Settings.Base, LogonValue) - static_cast<long double>(Settings.Subtrahend));
+    } catch (const EInvalidOp &) {
+        // An overflowing power, or a negative base with a fractional exponent.
+        throw SettingError(Settings.File, QStringLiteral("Base, IntegerPart, FractionPart, Subtrahend"),
+                           QStringLiteral("з цих чисел пароль не обчислюється"));
+    }
     return FloatToStr(static_cast<long double>(Rounded) / static_cast<long double>(Settings.Divisor));
 }

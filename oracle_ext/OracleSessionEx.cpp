@@ -7,13 +7,14 @@
 TQueryDebugHook QueryDebugHook = nullptr;
 
 namespace {
-// The pack's query execution reads Debug and runs the step through these.
-const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun), true);
+// The pack's query execution reads Debug and runs the step through these from
+// program start; the extension is always linked whole, so this runs in every
+// program that links it.
+[[maybe_unused]] const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun), true);
 }
 
 TOracleSessionEx::TOracleSessionEx(QObject *Owner) : TOracleSession(Owner)
 {
-    Q_UNUSED(StepInstalled);
     QueryDebugHook = &QueryDebugCallback;
 }
 
