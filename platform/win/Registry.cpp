@@ -3,8 +3,9 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QStringDecoder>
+
+#include <vector>
 
 namespace {
 
@@ -32,51 +33,63 @@ QString RootName(HKEY Key)
     return QString();
 }
 
-// Key paths compare without regard to case, as on Windows.
-QString KeyId(const QStringList &Parts)
-{
-    return Parts.join(u'\\').toUpper();
-}
-
 QStringList KeyParts(const QString &Path)
 {
     return Path.split(u'\\', Qt::SkipEmptyParts);
 }
 
+// The keys of the file as a tree, so that adding and deleting a key costs
+// only its own path. A deleted key is cut from its parent and never found again.
 struct TRegistryContents
 {
-    QSet<QString> Keys;
-    QHash<QString, QList<TRegistryValue>> Values;
+    struct TKey
+    {
+        QHash<QString, qsizetype> Keys;  // by upper-cased name
+        QHash<QString, TRegistryValue> Values;  // by case-folded name
+    };
+    std::vector<TKey> Nodes = std::vector<TKey>(1);  // Nodes[0] holds the root keys
 
-    void AddKey(const QStringList &Parts)
+    // The key Parts (root name first), made with its parents as needed.
+    qsizetype AddKey(const QStringList &Parts)
     {
-        for (qsizetype n = 1; n <= Parts.size(); ++n)
-            Keys.insert(KeyId(Parts.mid(0, n)));
-    }
-    void RemoveKey(const QString &Id)
-    {
-        const QString below = Id + u'\\';
-        for (auto it = Keys.begin(); it != Keys.end();)
-            it = (*it == Id || it->startsWith(below)) ? Keys.erase(it) : std::next(it);
-        for (auto it = Values.begin(); it != Values.end();)
-            it = (it.key() == Id || it.key().startsWith(below)) ? Values.erase(it) : std::next(it);
-    }
-    void SetValue(const QString &Id, TRegistryValue Value)
-    {
-        QList<TRegistryValue> &values = Values[Id];
-        for (TRegistryValue &old : values)
-            if (old.Name.compare(Value.Name, Qt::CaseInsensitive) == 0) {
-                old = std::move(Value);
-                return;
+        qsizetype node = 0;
+        for (const QString &part : Parts) {
+            const QString name = part.toUpper();
+            const auto found = Nodes[node].Keys.constFind(name);
+            if (found != Nodes[node].Keys.cend()) {
+                node = *found;
+                continue;
             }
-        values.append(std::move(Value));
+            Nodes.emplace_back();
+            Nodes[node].Keys.insert(name, qsizetype(Nodes.size() - 1));
+            node = qsizetype(Nodes.size() - 1);
+        }
+        return node;
     }
-    void RemoveValue(const QString &Id, const QString &Name)
+    // The key Parts, or -1 when there is none.
+    qsizetype FindKey(const QStringList &Parts) const
     {
-        auto it = Values.find(Id);
-        if (it == Values.end())
-            return;
-        it->removeIf([&](const TRegistryValue &v) { return v.Name.compare(Name, Qt::CaseInsensitive) == 0; });
+        qsizetype node = 0;
+        for (const QString &part : Parts) {
+            node = Nodes[node].Keys.value(part.toUpper(), -1);
+            if (node < 0)
+                return -1;
+        }
+        return node;
+    }
+    void RemoveKey(const QStringList &Parts)
+    {
+        const qsizetype parent = FindKey(Parts.mid(0, Parts.size() - 1));
+        if (parent >= 0 && !Parts.isEmpty())
+            Nodes[parent].Keys.remove(Parts.last().toUpper());
+    }
+    void SetValue(qsizetype Key, TRegistryValue Value)
+    {
+        Nodes[Key].Values.insert(Value.Name.toCaseFolded(), std::move(Value));
+    }
+    void RemoveValue(qsizetype Key, const QString &Name)
+    {
+        Nodes[Key].Values.remove(Name.toCaseFolded());
     }
 };
 
@@ -158,12 +171,11 @@ private:
             known = known || (!parts.isEmpty() && parts[0].compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0);
         if (!known)
             Fail(QStringLiteral("unknown root key in \"%1\"").arg(path));
-        FKeyId = KeyId(parts);
         if (remove) {
-            FContents.RemoveKey(FKeyId);
-            FKeyId.clear();
+            FContents.RemoveKey(parts);
+            FKey = -1;
         } else {
-            FContents.AddKey(parts);
+            FKey = FContents.AddKey(parts);
         }
     }
 
@@ -190,7 +202,7 @@ private:
 
     void ParseValue(const QString &Line)
     {
-        if (FKeyId.isEmpty())
+        if (FKey < 0)
             Fail(QStringLiteral("a value outside a key"));
         TRegistryValue value;
         qsizetype pos = 0;
@@ -204,7 +216,7 @@ private:
             Fail(QStringLiteral("\"=\" expected after the value name"));
         const QString data = Line.mid(pos + 1).trimmed();
         if (data == QLatin1String("-")) {
-            FContents.RemoveValue(FKeyId, value.Name);
+            FContents.RemoveValue(FKey, value.Name);
             return;
         }
         if (data.startsWith(u'"')) {
@@ -228,7 +240,7 @@ private:
         } else {
             Fail(QStringLiteral("unknown value data \"%1\"").arg(data));
         }
-        FContents.SetValue(FKeyId, std::move(value));
+        FContents.SetValue(FKey, std::move(value));
     }
 
     // hex:01,02 (binary) or hex(N):01,02 (data of type N, in hex).
@@ -272,7 +284,7 @@ private:
 
     QString FPath;
     TRegistryContents &FContents;
-    QString FKeyId;
+    qsizetype FKey = -1;
     int FLine = 0;
 };
 
@@ -311,14 +323,15 @@ bool TRegistry::OpenKeyReadOnly(const QString &Key)
     if (root.isEmpty())
         return false;
     const TRegistryContents contents = LoadMachineRegistry();
-    const QString id = KeyId(QStringList{root} + parts);
+    const qsizetype key = contents.FindKey(QStringList{root} + parts);
     // A root key always exists, as on Windows.
-    if (!parts.isEmpty() && !contents.Keys.contains(id))
+    if (!parts.isEmpty() && key < 0)
         return false;
     CloseKey();
     FOpen = true;
     FCurrentPath = parts.join(u'\\');
-    FValues = contents.Values.value(id);
+    if (key >= 0)
+        FValues = contents.Nodes[key].Values;
     return true;
 }
 
@@ -331,10 +344,8 @@ void TRegistry::CloseKey()
 
 const TRegistryValue *TRegistry::FindValue(const QString &Name) const
 {
-    for (const TRegistryValue &value : FValues)
-        if (value.Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return &value;
-    return nullptr;
+    const auto found = FValues.constFind(Name.toCaseFolded());
+    return found == FValues.cend() ? nullptr : &*found;
 }
 
 bool TRegistry::ValueExists(const QString &Name) const

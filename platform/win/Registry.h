@@ -5,7 +5,7 @@
 #include "SysUtils.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -74,5 +74,5 @@ private:
     HKEY FRootKey = HKEY_CURRENT_USER;
     bool FOpen = false;
     QString FCurrentPath;
-    QList<TRegistryValue> FValues;
+    QHash<QString, TRegistryValue> FValues;  // by case-folded name
 };
