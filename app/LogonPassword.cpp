@@ -1,10 +1,10 @@
 // The schema user's password: the deployment's settings, the logon number and the derivation.
 #include "LogonPassword.h"
 
+#include "RegularFile.h"
 #include "SysUtils.h"
 #include "VclMath.h"
 
-#include <QFile>
 #include <QSettings>
 
 #include <cmath>
@@ -15,6 +15,8 @@ namespace {
 const QString DefaultSettingsPath = QStringLiteral("/etc/patch_48136/settings.ini");
 const char *const SettingsPathVariable = "PATCH48136_SETTINGS";
 const QString Group = QStringLiteral("Logon");
+// Five short keys; anything near this size is not the settings file.
+constexpr qint64 MaxSettingsFileSize = 1024 * 1024;
 
 // The values are secrets: a message names where the setting is, never what it holds.
 Exception SettingError(const QString &File, const QString &Key, const QString &Problem)
@@ -35,11 +37,11 @@ QString SettingsPath()
 class TSettingsReader
 {
 public:
-    explicit TSettingsReader(const QString &Path) : FPath(Path), FSettings(Path, QSettings::IniFormat)
+    // The file is looked at before QSettings opens it, which would block on a FIFO.
+    explicit TSettingsReader(const QString &Path) : FPath(Readable(Path)), FSettings(Path, QSettings::IniFormat)
     {
-        QFile File(Path);
-        if (!File.open(QIODevice::ReadOnly) || FSettings.status() != QSettings::NoError)
-            throw Exception(QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(Path));
+        if (FSettings.status() != QSettings::NoError)
+            throw CannotRead(Path);
     }
 
     qint64 Integer(const QString &Key, qint64 Min, qint64 Max)
@@ -72,6 +74,20 @@ public:
     const QString &Path() const { return FPath; }
 
 private:
+    static Exception CannotRead(const QString &Path)
+    {
+        return Exception(QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(Path));
+    }
+
+    // Path, when a regular file of a settings file's size is there.
+    static const QString &Readable(const QString &Path)
+    {
+        const TFileBytes File = ReadRegularFile(Path, MaxSettingsFileSize);
+        if (File.Missing || !File.Error.isEmpty())
+            throw CannotRead(Path);
+        return Path;
+    }
+
     // The raw text: QSettings' own number conversion would follow the locale.
     QString Value(const QString &Key)
     {

@@ -137,6 +137,22 @@ private slots:
         }
     }
 
+    // A file this large is no registry of the system: refused before it fills memory.
+    void tooLargeFile()
+    {
+        const QString path = WriteFile(Header);
+        QVERIFY(QFile::resize(path, 16 * 1024 * 1024 + 1));
+        qputenv("PATCH48136_REGISTRY", path.toLocal8Bit());
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        try {
+            reg.OpenKeyReadOnly(QString::fromLatin1(ServerKey));
+            QFAIL("no exception");
+        } catch (const ERegistryException &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Registry file %1 is larger than 16777216 bytes").arg(path));
+        }
+    }
+
     void defaultValueAndDeletions()
     {
         UseRegistry(QByteArray(Header) +
@@ -182,7 +198,12 @@ private slots:
         QTest::newRow("bad dword") << QByteArray(Header) + key + "\"N\"=dword:xyz\n" << 4;
         QTest::newRow("bad hex byte") << QByteArray(Header) + key + "\n\"B\"=hex:01,zz\n" << 5;
         QTest::newRow("unknown data") << QByteArray(Header) + key + "\"B\"=qword:1\n" << 4;
-        QTest::newRow("not text") << QByteArray(Header) + key + "\"B\"=\"\xFF\xFE\xFD\"\n" << 0;
+        QTest::newRow("not text") << QByteArray(Header) + key + "\"B\"=\"\xFF\xFE\xFD\"\n" << 4;
+        QTest::newRow("UTF-8 cut at the end") << QByteArray(Header) + key + "\"B\"=\"\xD0" << 4;
+        QByteArray utf16("\xFF\xFE");
+        const QString text = QString::fromLatin1(QByteArray(Header) + key);
+        utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16 cut in a character") << utf16 + 'x' << 4;
     }
     void badFile()
     {
@@ -196,8 +217,7 @@ private slots:
             QFAIL("no exception");
         } catch (const ERegistryException &e) {
             QVERIFY2(e.Message().contains(MachineRegistryPath()), qPrintable(e.Message()));
-            if (line > 0)
-                QVERIFY2(e.Message().contains(QStringLiteral("line %1:").arg(line)), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("line %1:").arg(line)), qPrintable(e.Message()));
         }
     }
 };

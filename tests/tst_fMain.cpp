@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -24,6 +25,8 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -299,14 +302,20 @@ private slots:
     void terminateEndsAfterFinalStep();
     void noServerInstalled_data();
     void noServerInstalled();
+    void registryFileBroken_data();
+    void registryFileBroken();
     void pathOfWrongType();
     void settingsBroken_data();
     void settingsBroken();
+    void settingsNotAFile_data();
+    void settingsNotAFile();
     void passwordInLocale_data();
     void passwordInLocale();
 
 private:
     void WriteRegistry(const QByteArray &Values);
+    // A FIFO, a directory or a symbolic link to itself ("fifo", "directory", "loop") in the test folder; an absolute path as given.
+    QString SpecialFile(const QString &Name);
     void WriteSettings(const TSettingsText &S);
     // The account brln; by default with the derived password.
     void AddBrln(const QString &Password = QString());
@@ -369,6 +378,21 @@ void TestMain::WriteRegistry(const QByteArray &Values)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(RegistryHeader + Values);
     qputenv(RegistryVariable, path.toLocal8Bit());
+}
+
+QString TestMain::SpecialFile(const QString &Name)
+{
+    if (QDir::isAbsolutePath(Name))
+        return Name;
+    const QString path = FDir.filePath(Name);
+    const QByteArray local = QFile::encodeName(path);
+    if (Name == QLatin1String("fifo"))
+        mkfifo(local.constData(), 0600);
+    else if (Name == QLatin1String("directory"))
+        QDir().mkdir(path);
+    else if (Name == QLatin1String("loop"))
+        symlink(local.constData(), local.constData());
+    return path;
 }
 
 void TestMain::WriteSettings(const TSettingsText &S)
@@ -862,6 +886,66 @@ void TestMain::noServerInstalled()
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
 }
 
+// A registry file that cannot be read or parsed: its error in the platform's
+// box, then the program ends as on a machine without the server.
+void TestMain::registryFileBroken_data()
+{
+    QTest::addColumn<QString>("special");  // a file other than a plain one; empty: one holding contents
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("error");  // %1 the file
+    QTest::addColumn<bool>("asOwner");  // only when the test does not run as root
+
+    const QByteArray valid = RegistryHeader + ServerPath;
+    const QString notRegular = QStringLiteral("Registry file %1 is not a regular file.");
+    QByteArray utf16("\xFF\xFE");
+    const QString text = QString::fromLatin1(valid);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << notRegular << false;
+    QTest::newRow("directory") << "directory" << QByteArray() << notRegular << false;
+    QTest::newRow("device") << "/dev/zero" << QByteArray() << notRegular << false;
+    QTest::newRow("link to itself") << "loop" << QByteArray()
+                                    << "Registry file %1 cannot be read: Too many levels of symbolic links." << false;
+    QTest::newRow("no read permission") << QString() << valid << "Registry file %1 cannot be read: Permission denied."
+                                        << true;
+    QTest::newRow("wrong header") << QString() << QByteArray("REGEDIT4\n") + valid.mid(valid.indexOf('\n'))
+        << "Registry file %1, line 1: the file does not start with \"Windows Registry Editor Version 5.00\"" << false;
+    QTest::newRow("syntax error after the value") << QString() << valid + "\n\"B\"=hex:01,zz\n"
+                                                  << "Registry file %1, line 6: \"zz\" is not a hex byte." << false;
+    QTest::newRow("UTF-16 cut in a character") << QString() << utf16 + 'x'
+        << "Registry file %1, line 5: the UTF-16 text ends in half a character." << false;
+    QTest::newRow("not UTF-8") << QString() << valid + "\"B\"=\"\xC0\xAF\"\n"
+                               << "Registry file %1, line 5: the line is neither UTF-8 nor UTF-16 text." << false;
+}
+
+void TestMain::registryFileBroken()
+{
+    QFETCH(QString, special);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, error);
+    QFETCH(bool, asOwner);
+    if (asOwner && geteuid() == 0)
+        QSKIP("root reads every file");
+    QString path = FDir.filePath(QStringLiteral("registry.reg"));
+    if (special.isEmpty()) {
+        WriteRegistry(QByteArray());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        if (asOwner)
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+    } else {
+        path = SpecialFile(special);
+        qputenv(RegistryVariable, QFile::encodeName(path));
+    }
+    AddBrln();
+    const QList<TSeenDialog> seen = StartProgram();
+    const QString text = QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий.");
+    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error.arg(path), ""}.join(u'|'),
+                                           TSeenDialog{"message", ErrorCaption, text, QString(), QString()}.Summary()}));
+    QVERIFY(Application->Terminated());
+}
+
 void TestMain::pathOfWrongType()
 {
     WriteRegistry("\"PATH\"=dword:00000001\n");
@@ -921,6 +1005,27 @@ void TestMain::settingsBroken()
     QVERIFY(FServer->Record().isEmpty());
     QVERIFY(MemoLines(frmMain->memOutput).isEmpty());
     VerifyAfterRequest(seen);
+}
+
+// What is not a plain file is refused without being read; a FIFO would block the program.
+void TestMain::settingsNotAFile_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("device") << "/dev/zero";
+    QTest::newRow("directory") << "directory";
+}
+
+void TestMain::settingsNotAFile()
+{
+    QFETCH(QString, special);
+    const QString path = SpecialFile(special);
+    qputenv(SettingsVariable, QFile::encodeName(path));
+    AddBrln();
+    const QList<TSeenDialog> seen = StartProgram();
+    const QString error = QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(path);
+    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error, ""}.join(u'|')}));
+    QVERIFY(!Application->Terminated());
 }
 
 void TestMain::passwordInLocale_data()

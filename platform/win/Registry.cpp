@@ -1,8 +1,10 @@
 // The machine registry over its export file: parsing and read access.
 #include "Registry.h"
 
-#include <QFile>
+#include "RegularFile.h"
+
 #include <QHash>
+#include <QtEndian>
 #include <QStringDecoder>
 
 #include <vector>
@@ -10,6 +12,8 @@
 namespace {
 
 const char *const DefaultRegistryPath = "/etc/patch_48136/registry.reg";
+// Far above what this system's registry holds; a larger file is no registry of it.
+constexpr qint64 MaxRegistryFileSize = 16 * 1024 * 1024;
 
 struct TRootName
 {
@@ -144,14 +148,26 @@ private:
     {
         // regedit writes UTF-16LE with a byte-order mark; hand-written files are UTF-8.
         if (Bytes.startsWith("\xFF\xFE")) {
-            if (Bytes.size() % 2 != 0)
-                Fail(QStringLiteral("the UTF-16 text has an odd number of bytes"));
-            return QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData() + 2), (Bytes.size() - 2) / 2);
+            const QString text = FromUtf16LE(QByteArrayView(Bytes).sliced(2));
+            if (Bytes.size() % 2 != 0) {
+                FLine = int(text.count(u'\n')) + 1;
+                Fail(QStringLiteral("the UTF-16 text ends in half a character"));
+            }
+            return text;
         }
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        QString text = decoder(Bytes);
-        if (decoder.hasError())
-            Fail(QStringLiteral("the file is neither UTF-8 nor UTF-16 text"));
+        // UTF-8 never has a line-feed byte inside a character, so each line decodes alone.
+        QString text;
+        const QList<QByteArray> lines = Bytes.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            if (i > 0)
+                text += u'\n';
+            text += decoder(lines[i]);
+            if (decoder.hasError()) {
+                FLine = int(i) + 1;
+                Fail(QStringLiteral("the line is neither UTF-8 nor UTF-16 text"));
+            }
+        }
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         return text;
@@ -292,15 +308,22 @@ TRegistryContents LoadMachineRegistry()
 {
     TRegistryContents contents;
     const QString path = MachineRegistryPath();
-    QFile file(path);
-    if (!file.exists())
+    const TFileBytes file = ReadRegularFile(path, MaxRegistryFileSize);
+    if (file.Missing)
         return contents;  // no registry file: a machine with nothing registered
-    if (!file.open(QIODevice::ReadOnly))
-        throw ERegistryException(QStringLiteral("Registry file %1 cannot be read: %2").arg(path, file.errorString()));
-    TRegistryFileParser(path, contents).Parse(file.readAll());
+    if (!file.Error.isEmpty())
+        throw ERegistryException(QStringLiteral("Registry file %1 %2").arg(path, file.Error));
+    TRegistryFileParser(path, contents).Parse(file.Bytes);
     return contents;
 }
 
+}
+
+QString FromUtf16LE(QByteArrayView Bytes)
+{
+    QString text(Bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(Bytes.data(), text.size(), text.data());
+    return text;
 }
 
 QString MachineRegistryPath()
@@ -369,7 +392,7 @@ QString TRegistry::ReadString(const QString &Name) const
     // String data is UTF-16; an odd number of bytes cannot be read as text.
     if (value->Data.size() % 2 != 0)
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(Name));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(value->Data.constData()), value->Data.size() / 2);
+    const QString text = FromUtf16LE(value->Data);
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
 }

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
 // PATCH48136_REGISTRY when set, else /etc/patch_48136/registry.reg.
 QString MachineRegistryPath();
 
+// The text of UTF-16LE bytes, as Windows keeps strings; an odd last byte is left out.
+QString FromUtf16LE(QByteArrayView Bytes);
+
 struct TRegistryValue
 {
     QString Name;  // empty for the default value ("@")
@@ -54,7 +58,8 @@ public:
 
     // Opens Key of the root key (or, without a leading "\", below the open key)
     // for reading. False when there is no such key. Reads the registry file at
-    // that moment; a file that cannot be read or parsed raises ERegistryException.
+    // that moment; a file that cannot be read or parsed raises ERegistryException
+    // naming the file (and the line). Only a regular file of at most 16 MB is read.
     bool OpenKeyReadOnly(const QString &Key);
     void CloseKey();
     QString CurrentPath() const { return FCurrentPath; }
