@@ -322,7 +322,7 @@ private slots:
     }
 
     // An object already under the name: one left by an ended process is used
-    // (grown to the size asked for, and gone once closed); one that others
+    // (made exactly the size asked for, and gone once closed); one that others
     // may reach is not.
     void existingObject_data()
     {
@@ -352,6 +352,12 @@ private slots:
         QCOMPARE(mapping != 0, used);
         QCOMPARE(opened != 0, used);
         if (used) {
+            const int again = shm_open(ObjectName(name).constData(), O_RDONLY, 0);
+            QVERIFY(again >= 0);
+            struct stat st{};
+            QCOMPARE(fstat(again, &st), 0);
+            close(again);
+            QCOMPARE(qint64(st.st_size), qint64(64));
             void *view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 64);
             QVERIFY(view);
             std::memset(view, 'x', 64);

@@ -262,16 +262,16 @@ HANDLE AddMapping(int Fd, bool Writable, bool Creator, const QByteArray &ShmName
     return handle;
 }
 
-// Opens an existing object for writing at least Size bytes. One left by a
-// process that ended before closing it keeps its name on this system, so a
-// smaller one grows (never shrinks: others may have it mapped).
+// Opens an existing object for writing, made exactly Size bytes. One left by
+// a process that ended before closing it keeps its name on this system; the
+// receiver reads the object as the buffer, so nothing of the old one may stay
+// after it.
 int OpenExistingForWriting(const QByteArray &ShmName, off_t Size)
 {
     const int fd = shm_open(ShmName.constData(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    struct stat st{};
-    if (!IsPrivateObject(fd) || fstat(fd, &st) != 0 || (st.st_size < Size && ftruncate(fd, Size) != 0)) {
+    if (!IsPrivateObject(fd) || ftruncate(fd, Size) != 0) {
         close(fd);
         errno = EACCES;
         return -1;

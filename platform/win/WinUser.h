@@ -59,7 +59,7 @@ bool DestroyWindow(HWND Window);
 // INVALID_HANDLE_VALUE, Protect PAGE_READWRITE), readable and writable by the
 // user only; 0 on failure. Names belong to the runtime directory, as windows
 // do: none without a safe one. Creating an existing object opens it (one left
-// smaller by an ended process grows to the size asked for). The object
+// by an ended process is made exactly the size asked for). The object
 // keeps its name until the handle that created it is closed. Objects of
 // another user, or that others may reach, are never opened. A view is the
 // requested bytes (0: up to the object's end); views past the end are refused.
