@@ -431,6 +431,39 @@ private slots:
         QVERIFY(!SetForegroundWindow(window));
     }
 
+    // A window that let a message time out is not waited for again when it is
+    // to come to the front. Its socket takes connections and never answers.
+    void noSecondWaitAfterTimeOut()
+    {
+        const QByteArray className = "THungForm";
+        QVERIFY(DestroyWindow(CreateMessageWindow(className, Ignore)));  // makes the class directory
+        const QByteArray path = ClassDir(className) + '/' + QByteArray::number(getpid()) + "-hung";
+        const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const sockaddr_un address = UnixAddress(path);
+        QVERIFY(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(listen(listener, 8) == 0);
+        SetSendTimeout(100);
+        const auto restore = qScopeGuard([&]() {
+            SetSendTimeout(30000);
+            close(listener);
+            unlink(path.constData());
+        });
+        // Every connection made so far, taken from the queue.
+        auto connections = [&]() {
+            int count = 0;
+            for (int fd; (fd = accept(listener, nullptr, nullptr)) >= 0; ++count)
+                close(fd);
+            return count;
+        };
+
+        const HWND window = FindWindowA(className);
+        QVERIFY(window);
+        connections();
+        QCOMPARE(SendMessageA(window, 0xC001, 1000, 1), LRESULT(0));
+        QVERIFY(!SetForegroundWindow(window));
+        QCOMPARE(connections(), 1);
+    }
+
     // The receiver serves only its own user, even when another one gets
     // through to its socket. A child process connects as the user given.
     void peerCredentials_data()

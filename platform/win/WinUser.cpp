@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int SendTimeoutMs = 30000;
+int SendTimeoutMs = 30000;
 // A request is Msg (32 bits), WParam and LParam (64 bits each); a reply the LRESULT (64 bits).
 constexpr qsizetype RequestSize = 4 + 8 + 8;
 constexpr qsizetype ReplySize = 8;
@@ -89,6 +89,7 @@ struct TWindowEntry
     bool Own = false;
     QPointer<QLocalServer> Server;  // own windows only; gone once the application is
     TWindowProc Handler;
+    bool Hung = false;  // the last message to it went unanswered until the time-out
 };
 
 QHash<HWND, TWindowEntry> &Windows()
@@ -103,7 +104,7 @@ HWND HandleForPath(const QByteArray &Path)
         if (it->Path == Path)
             return it.key();
     const HWND handle = NewHandle();
-    Windows().insert(handle, TWindowEntry{Path, false, {}, {}});
+    Windows().insert(handle, TWindowEntry{Path, false, {}, {}, false});
     return handle;
 }
 
@@ -176,6 +177,31 @@ void RemoveIfOwnerGone(const QByteArray &Path, const QByteArray &FileName)
         unlink(Path.constData());
 }
 
+// One request over a new connection to the socket at Path, and its reply;
+// none when the receiver is gone or the deadline passes first.
+std::optional<LRESULT> Exchange(const QByteArray &Path, const QDeadlineTimer &Deadline, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    QLocalSocket socket;
+    socket.connectToServer(QFile::decodeName(Path));
+    if (!socket.waitForConnected(int(Deadline.remainingTime())))
+        return std::nullopt;
+    QByteArray request(RequestSize, '\0');
+    qToLittleEndian<quint32>(Msg, request.data());
+    qToLittleEndian<quint64>(quint64(WParam), request.data() + 4);
+    qToLittleEndian<qint64>(qint64(LParam), request.data() + 12);
+    socket.write(request);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(int(Deadline.remainingTime())))
+            return std::nullopt;
+    QByteArray reply;
+    while (reply.size() < ReplySize) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(Deadline.remainingTime())))
+            return std::nullopt;
+        reply += socket.read(ReplySize - reply.size());
+    }
+    return LRESULT(qFromLittleEndian<qint64>(reply.constData()));
+}
+
 // Delivers a message to Window and gives the handler's result; none when the
 // window is unknown, gone, or did not answer in time.
 std::optional<LRESULT> Deliver(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -193,25 +219,11 @@ std::optional<LRESULT> Deliver(HWND Window, UINT Msg, WPARAM WParam, LPARAM LPar
         return std::nullopt;
 
     const QDeadlineTimer deadline(SendTimeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(QFile::decodeName(path));
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return std::nullopt;
-    QByteArray request(RequestSize, '\0');
-    qToLittleEndian<quint32>(Msg, request.data());
-    qToLittleEndian<quint64>(quint64(WParam), request.data() + 4);
-    qToLittleEndian<qint64>(qint64(LParam), request.data() + 12);
-    socket.write(request);
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return std::nullopt;
-    QByteArray reply;
-    while (reply.size() < ReplySize) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return std::nullopt;
-        reply += socket.read(ReplySize - reply.size());
-    }
-    return LRESULT(qFromLittleEndian<qint64>(reply.constData()));
+    const std::optional<LRESULT> result = Exchange(path, deadline, Msg, WParam, LParam);
+    const auto entry = Windows().find(Window);
+    if (entry != Windows().end())
+        entry->Hung = !result && deadline.hasExpired();
+    return result;
 }
 
 // --- Shared memory ----------------------------------------------------------
@@ -354,6 +366,11 @@ HWND FindWindowA(const QByteArray &ClassName, const QByteArray &WindowName)
     return 0;
 }
 
+void SetSendTimeout(int Milliseconds)
+{
+    SendTimeoutMs = Milliseconds;
+}
+
 UINT RegisterWindowMessageA(const QByteArray &Name)
 {
     if (Name.isEmpty())
@@ -379,6 +396,9 @@ bool SetForegroundWindow(HWND Window)
         return false;
     if (it->Own)
         return true;
+    // Its owner is not answering: one wait for it is enough.
+    if (it->Hung)
+        return false;
     return Deliver(Window, WM_ACTIVATE, 1, 0).has_value();
 }
 
@@ -397,7 +417,7 @@ HWND CreateMessageWindow(const QByteArray &ClassName, TWindowProc Handler)
         return 0;
     }
     const HWND handle = NewHandle();
-    Windows().insert(handle, TWindowEntry{path, true, server, std::move(Handler)});
+    Windows().insert(handle, TWindowEntry{path, true, server, std::move(Handler), false});
     QObject::connect(server, &QLocalServer::newConnection, server, [server, handle]() { AcceptConnections(server, handle); });
     return handle;
 }

@@ -40,12 +40,18 @@ UINT RegisterWindowMessageA(const QByteArray &Name);
 
 // Sends a message to Window and returns once its handler has returned, with
 // the handler's result; 0 when the window is gone or gives no answer within
-// 30 seconds. A window of this process has its handler called directly.
+// the send time-out. A window of this process has its handler called directly.
 LRESULT SendMessageA(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// How long a send, and a window lookup, waits for the other process: 30
+// seconds unless set otherwise (tests use a short time).
+void SetSendTimeout(int Milliseconds);
 
 // Asks the window's owner to bring it to the front: another process's window
 // gets WM_ACTIVATE with WParam 1 and LParam 0, for its handler to act on. True
-// when the window exists (for another process's: when it answered).
+// when the window exists (for another process's: when it answered). A window
+// whose last message went unanswered until the time-out is not asked again:
+// false at once.
 bool SetForegroundWindow(HWND Window);
 
 // The receiving side: a window of ClassName served by Handler on this thread
