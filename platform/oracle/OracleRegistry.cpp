@@ -1,7 +1,7 @@
 // The component pack's registry reader.
 #include "OracleRegistry.h"
 
-#include "WinUser.h"
+#include "WinCodePage.h"
 
 namespace {
 
