@@ -1,62 +1,96 @@
-// The system's 8-bit code page, Windows-1251.
+// The system's 8-bit code page, Windows-1251, through the C library's converter.
 #include "WinCodePage.h"
 
 #include <QList>
+#include <QSysInfo>
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
 
 namespace {
 
-// 0x80..0xFF; 0 where the code page has no character (0x98).
-const char16_t Cp1251High[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // C0: А..Я, а..я
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+// One descriptor per direction and thread, opened on first use: a
+// descriptor keeps state and must not be shared between threads.
+class TConverter
+{
+public:
+    TConverter(const char *To, const char *From) : FHandle(iconv_open(To, From)) {}
+    ~TConverter()
+    {
+        if (Valid())
+            iconv_close(FHandle);
+    }
+    TConverter(const TConverter &) = delete;
+    TConverter &operator=(const TConverter &) = delete;
+
+    bool Valid() const { return FHandle != iconv_t(-1); }
+
+    // Converts In to Out, units of InUnit bytes; each unit the other side
+    // lacks is written as Missing (OutUnit bytes). Out must have room for
+    // every unit. Returns the bytes written.
+    std::size_t Convert(const char *In, std::size_t InBytes, std::size_t InUnit, char *Out, std::size_t OutBytes,
+                        const char *Missing, std::size_t OutUnit)
+    {
+        char *in = const_cast<char *>(In);
+        char *out = Out;
+        std::size_t outLeft = OutBytes;
+        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+        while (InBytes > 0 && iconv(FHandle, &in, &InBytes, &out, &outLeft) == std::size_t(-1)) {
+            if (errno != EILSEQ || InBytes < InUnit || outLeft < OutUnit)
+                break;
+            std::copy(Missing, Missing + OutUnit, out);
+            out += OutUnit;
+            outLeft -= OutUnit;
+            in += InUnit;
+            InBytes -= InUnit;
+        }
+        return std::size_t(out - Out);
+    }
+
+private:
+    iconv_t FHandle;
 };
 
-char AnsiChar(char32_t Code)
-{
-    if (Code < 0x80)
-        return char(Code);
-    if (Code < 0x10000)
-        for (int i = 0; i < 128; ++i)
-            if (Cp1251High[i] != 0 && Cp1251High[i] == Code)
-                return char(0x80 + i);
-    return '?';
-}
+const char *const CodePage = "CP1251";
+const char *const Utf32 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
+const char *const Utf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
 }
 
 QByteArray ToAnsi(const QString &Text)
 {
-    QByteArray bytes;
-    bytes.reserve(Text.size());
-    for (const char32_t code : Text.toUcs4())
-        bytes.append(AnsiChar(code));
+    thread_local TConverter converter(CodePage, Utf32);
+    // Whole code points, so that a character outside the basic plane gives one "?".
+    const QList<uint> codes = Text.toUcs4();
+    QByteArray bytes(codes.size(), '?');
+    if (converter.Valid()) {
+        const std::size_t written = converter.Convert(reinterpret_cast<const char *>(codes.constData()),
+                                                      std::size_t(codes.size()) * 4, 4, bytes.data(),
+                                                      std::size_t(bytes.size()), "?", 1);
+        bytes.truncate(qsizetype(written));
+    } else {
+        // Without the system's converter only ASCII is certain.
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            if (codes[i] < 0x80)
+                bytes[i] = char(codes[i]);
+    }
     return bytes;
 }
 
 QString FromAnsi(const QByteArray &Bytes)
 {
-    QString text;
-    text.reserve(Bytes.size());
-    for (const char c : Bytes) {
-        const quint8 byte = quint8(c);
-        if (byte < 0x80)
-            text += QChar(byte);
-        else
-            text += QChar(Cp1251High[byte - 0x80] != 0 ? Cp1251High[byte - 0x80] : char16_t(0xFFFD));
+    thread_local TConverter converter(Utf16, CodePage);
+    QString text(Bytes.size(), QChar(0xFFFD));
+    if (converter.Valid()) {
+        const char16_t replacement = 0xFFFD;
+        const std::size_t written = converter.Convert(Bytes.constData(), std::size_t(Bytes.size()), 1,
+                                                      reinterpret_cast<char *>(text.data()), std::size_t(text.size()) * 2,
+                                                      reinterpret_cast<const char *>(&replacement), 2);
+        text.truncate(qsizetype(written / 2));
+    } else {
+        for (qsizetype i = 0; i < Bytes.size(); ++i)
+            if (quint8(Bytes[i]) < 0x80)
+                text[i] = QChar(quint8(Bytes[i]));
     }
     return text;
 }
