@@ -29,6 +29,14 @@ const TRootName RootNames[] = {
     {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
 };
 
+bool IsRootName(const QString &Name)
+{
+    for (const TRootName &root : RootNames)
+        if (Name.compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QString RootName(HKEY Key)
 {
     for (const TRootName &root : RootNames)
@@ -182,10 +190,7 @@ private:
         if (remove)
             path.remove(0, 1);
         const QStringList parts = KeyParts(path);
-        bool known = false;
-        for (const TRootName &root : RootNames)
-            known = known || (!parts.isEmpty() && parts[0].compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0);
-        if (!known)
+        if (parts.isEmpty() || !IsRootName(parts[0]))
             Fail(QStringLiteral("unknown root key in \"%1\"").arg(path));
         if (remove) {
             FContents.RemoveKey(parts);
@@ -304,19 +309,21 @@ private:
     int FLine = 0;
 };
 
-TRegistryContents LoadMachineRegistry()
-{
-    TRegistryContents contents;
-    const QString path = MachineRegistryPath();
-    const TFileBytes file = ReadRegularFile(path, MaxRegistryFileSize);
-    if (file.Missing)
-        return contents;  // no registry file: a machine with nothing registered
-    if (!file.Error.isEmpty())
-        throw ERegistryException(QStringLiteral("Registry file %1 %2").arg(path, file.Error));
-    TRegistryFileParser(path, contents).Parse(file.Bytes);
-    return contents;
 }
 
+std::optional<QList<TRegistryValue>> KeyValuesInRegistryFile(const QByteArray &Bytes, const QString &FileName,
+                                                             const QString &KeyPath)
+{
+    TRegistryContents contents;
+    TRegistryFileParser(FileName, contents).Parse(Bytes);
+    const QStringList parts = KeyParts(KeyPath);
+    const qsizetype key = contents.FindKey(parts);
+    if (key >= 0)
+        return contents.Nodes[key].Values.values();
+    // A root key always exists, as on Windows.
+    if (parts.size() == 1 && IsRootName(parts[0]))
+        return QList<TRegistryValue>();
+    return std::nullopt;
 }
 
 QString FromUtf16LE(QByteArrayView Bytes)
@@ -345,16 +352,19 @@ bool TRegistry::OpenKeyReadOnly(const QString &Key)
     const QString root = RootName(FRootKey);
     if (root.isEmpty())
         return false;
-    const TRegistryContents contents = LoadMachineRegistry();
-    const qsizetype key = contents.FindKey(QStringList{root} + parts);
-    // A root key always exists, as on Windows.
-    if (!parts.isEmpty() && key < 0)
+    const QString path = MachineRegistryPath();
+    const TFileBytes file = ReadRegularFile(path, MaxRegistryFileSize);
+    // No registry file: a machine with nothing registered.
+    if (!file.Missing && !file.Error.isEmpty())
+        throw ERegistryException(QStringLiteral("Registry file %1 %2").arg(path, file.Error));
+    std::optional<QList<TRegistryValue>> values =
+        KeyValuesInRegistryFile(file.Bytes, path, (QStringList{root} + parts).join(u'\\'));
+    if (!values)
         return false;
     CloseKey();
     FOpen = true;
     FCurrentPath = parts.join(u'\\');
-    if (key >= 0)
-        FValues = contents.Nodes[key].Values;
+    FValues = std::move(*values);
     return true;
 }
 
@@ -367,8 +377,10 @@ void TRegistry::CloseKey()
 
 const TRegistryValue *TRegistry::FindValue(const QString &Name) const
 {
-    const auto found = FValues.constFind(Name.toCaseFolded());
-    return found == FValues.cend() ? nullptr : &*found;
+    for (const TRegistryValue &value : FValues)
+        if (value.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
 }
 
 bool TRegistry::ValueExists(const QString &Name) const
