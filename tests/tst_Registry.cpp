@@ -31,6 +31,19 @@ class tst_Registry : public QObject
         UseRegistry(QByteArray(Header) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n" + Line + "\n");
     }
 
+    // The message with which opening Key fails; empty when it does not.
+    static QString OpenError(const QString &Key = QString::fromLatin1(ServerKey))
+    {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        try {
+            reg.OpenKeyReadOnly(Key);
+        } catch (const ERegistryException &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
 private slots:
     void cleanup() { qunsetenv("PATCH48136_REGISTRY"); }
 
@@ -127,14 +140,8 @@ private slots:
     {
         // A directory where the file should be cannot be read as one.
         qputenv("PATCH48136_REGISTRY", FDir.path().toLocal8Bit());
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        try {
-            reg.OpenKeyReadOnly(QString::fromLatin1(ServerKey));
-            QFAIL("no exception");
-        } catch (const ERegistryException &e) {
-            QVERIFY2(e.Message().contains(FDir.path()), qPrintable(e.Message()));
-        }
+        const QString error = OpenError();
+        QVERIFY2(error.contains(FDir.path()), qPrintable(error));
     }
 
     // A file this large is no registry of the system: refused before it fills memory.
@@ -143,14 +150,7 @@ private slots:
         const QString path = WriteFile(Header);
         QVERIFY(QFile::resize(path, 16 * 1024 * 1024 + 1));
         qputenv("PATCH48136_REGISTRY", path.toLocal8Bit());
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        try {
-            reg.OpenKeyReadOnly(QString::fromLatin1(ServerKey));
-            QFAIL("no exception");
-        } catch (const ERegistryException &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Registry file %1 is larger than 16777216 bytes").arg(path));
-        }
+        QCOMPARE(OpenError(), QStringLiteral("Registry file %1 is larger than 16777216 bytes").arg(path));
     }
 
     void defaultValueAndDeletions()
@@ -210,15 +210,9 @@ private slots:
         QFETCH(QByteArray, contents);
         QFETCH(int, line);
         UseRegistry(contents);
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        try {
-            reg.OpenKeyReadOnly(QStringLiteral("SOFTWARE"));
-            QFAIL("no exception");
-        } catch (const ERegistryException &e) {
-            QVERIFY2(e.Message().contains(MachineRegistryPath()), qPrintable(e.Message()));
-            QVERIFY2(e.Message().contains(QStringLiteral("line %1:").arg(line)), qPrintable(e.Message()));
-        }
+        const QString error = OpenError(QStringLiteral("SOFTWARE"));
+        QVERIFY2(error.contains(MachineRegistryPath()), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("line %1:").arg(line)), qPrintable(error));
     }
 };
 
