@@ -460,3 +460,11 @@ QStringList ScriptedOracleServer::Aliases()
 {
     return FState->AliasList;
 }
+
+QString ScriptedOracleServer::LogOnWarning(const QString &User, const QString &Database) const
+{
+    for (const TScriptedAccount &a : FState->Accounts)
+        if (a.User.compare(User, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
+            return a.Warning;
+    return QString();
+}

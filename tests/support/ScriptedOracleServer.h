@@ -22,6 +22,7 @@ struct TScriptedAccount
     bool AllowSysdba = false;
     bool AllowSysoper = false;
     QStringList VisibleSchemas;  // schemas besides its own whose tables all_tables lists
+    QString Warning;  // when set, the Oracle warning a logon gives, e.g. "ORA-28002: the password will expire within 7 days"
 };
 
 struct TScriptedEvent
@@ -84,6 +85,9 @@ public:
     std::unique_ptr<OracleConnection> LogOn(const QString &Username, const QString &Password, const QString &Database,
                                             TConnectAs ConnectAs) override;
     QStringList Aliases() override;
+
+    // The warning of the account a logon of User at Database reaches; empty when none.
+    QString LogOnWarning(const QString &User, const QString &Database) const;
 
     struct TState;
 
