@@ -17,6 +17,7 @@ using text = unsigned char;
 
 const sword Success = 0, NoData = 100, Error = -1, InvalidHandle = -2;
 const ub4 HEnv = 1, HError = 2, HSvcCtx = 3, HStmt = 4, HServer = 8, HSession = 9;
+const sword SuccessWithInfo = 1;
 const ub4 AttrServer = 6, AttrSession = 7, AttrUsername = 22, AttrPassword = 23;
 const ub2 SqltChr = 1, SqltVnu = 6;
 
@@ -37,6 +38,9 @@ struct TOci
     sword (*ServerAttach)(void *, void *, const text *, sb4, ub4) =
         Get<sword(void *, void *, const text *, sb4, ub4)>("OCIServerAttach");
     sword (*SessionBegin)(void *, void *, void *, ub4, ub4) = Get<sword(void *, void *, void *, ub4, ub4)>("OCISessionBegin");
+    sword (*SessionEnd)(void *, void *, void *, ub4) = Get<sword(void *, void *, void *, ub4)>("OCISessionEnd");
+    sword (*ServerDetach)(void *, void *, ub4) = Get<sword(void *, void *, ub4)>("OCIServerDetach");
+    sword (*Commit)(void *, void *, ub4) = Get<sword(void *, void *, ub4)>("OCITransCommit");
     sword (*Prepare2)(void *, void **, void *, const text *, ub4, const text *, ub4, ub4, ub4) =
         Get<sword(void *, void **, void *, const text *, ub4, const text *, ub4, ub4, ub4)>("OCIStmtPrepare2");
     sword (*Release)(void *, void *, const text *, ub4, ub4) = Get<sword(void *, void *, const text *, ub4, ub4)>("OCIStmtRelease");
@@ -64,6 +68,8 @@ private slots:
     void nullNeedsIndicator();
     void numberBytes_data();
     void numberBytes();
+    void logonWithWarning();
+    void lostConnection();
 
 private:
     void *Prepare(const QByteArray &Sql);
@@ -225,6 +231,42 @@ void TestFakeOci::numberBytes()
     QCOMPARE(FakeOci::ServerCalls(), 0);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer + 1), buffer[0]).toHex(), bytes.toHex());
     FOci.Release(stmt, FError, nullptr, 0, 0);
+}
+
+void TestFakeOci::logonWithWarning()
+{
+    TScriptedAccount account{QStringLiteral("old"), QStringLiteral("pw2"), {QStringLiteral("XE")}};
+    account.Warning = QStringLiteral("ORA-28002: the password will expire within 7 days");
+    FServer->AddAccount(account);
+    void *session = nullptr;
+    QCOMPARE(FOci.HandleAlloc(FEnv, &session, HSession, 0, nullptr), Success);
+    QCOMPARE(FOci.AttrSet(session, HSession, const_cast<char *>("old"), 3, AttrUsername, FError), Success);
+    QCOMPARE(FOci.AttrSet(session, HSession, const_cast<char *>("pw2"), 3, AttrPassword, FError), Success);
+    QCOMPARE(FOci.SessionBegin(FSvc, FError, session, 1, 0), SuccessWithInfo);
+    QCOMPARE(ErrorText(), account.Warning + u'\n');
+    QCOMPARE(FServer->OpenConnections(), 2);
+    QCOMPARE(FOci.SessionEnd(FSvc, FError, session, 0), Success);
+    QCOMPARE(FOci.HandleFree(session, HSession), Success);
+}
+
+void TestFakeOci::lostConnection()
+{
+    const QString lost = QStringLiteral("ORA-03113: end-of-file on communication channel");
+    FServer->FailStatement(QStringLiteral("begin lose; end;"), lost);
+    void *stmt = Prepare("begin lose; end;");
+    QCOMPARE(FOci.Execute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0), Error);
+    QCOMPARE(ErrorText(), lost + u'\n');
+    const QString notConnected = QStringLiteral("ORA-03114: not connected to ORACLE\n");
+    QCOMPARE(FOci.Execute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0), Error);
+    QCOMPARE(ErrorText(), notConnected);
+    QCOMPARE(FOci.Commit(FSvc, FError, 0), Error);
+    QCOMPARE(ErrorText(), notConnected);
+    QCOMPARE(FOci.Release(stmt, FError, nullptr, 0, 0), Success);
+    // Logging off still ends the server's session.
+    QCOMPARE(FOci.SessionEnd(FSvc, FError, FSession, 0), Error);
+    QCOMPARE(ErrorText(), notConnected);
+    QCOMPARE(FServer->OpenConnections(), 0);
+    QCOMPARE(FOci.ServerDetach(FServerHandle, FError, 0), Success);
 }
 
 QTEST_GUILESS_MAIN(TestFakeOci)

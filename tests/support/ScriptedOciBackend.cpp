@@ -57,14 +57,20 @@ int ScriptedOciBackend::LogOn(const QString &User, const QString &Password, cons
     return FLastSession;
 }
 
+std::shared_ptr<OracleConnection> ScriptedOciBackend::Connection(int Session, FakeOciError &Error) const
+{
+    auto connection = FSessions.value(Session);
+    if (!connection)
+        Error = {3114, NotConnected};
+    return connection;
+}
+
 bool ScriptedOciBackend::Execute(int Session, const QString &Sql, QList<FakeOciBind> &Binds, FakeOciResult &Result,
                                  FakeOciError &Error)
 {
-    const auto connection = FSessions.value(Session);
-    if (!connection) {
-        Error = {3114, NotConnected};
+    const auto connection = Connection(Session, Error);
+    if (!connection)
         return false;
-    }
     QList<TOracleBind> binds;
     for (const FakeOciBind &b : Binds)
         binds.append({b.Name, PackType(b.SqlType), false, b.Value.isValid() ? b.Value : Null()});
@@ -79,22 +85,14 @@ bool ScriptedOciBackend::Execute(int Session, const QString &Sql, QList<FakeOciB
 
 bool ScriptedOciBackend::Commit(int Session, FakeOciError &Error)
 {
-    const auto connection = FSessions.value(Session);
-    if (!connection) {
-        Error = {3114, NotConnected};
-        return false;
-    }
-    return Answered(Error, [&] { connection->Commit(); });
+    const auto connection = Connection(Session, Error);
+    return connection && Answered(Error, [&] { connection->Commit(); });
 }
 
 bool ScriptedOciBackend::Rollback(int Session, FakeOciError &Error)
 {
-    const auto connection = FSessions.value(Session);
-    if (!connection) {
-        Error = {3114, NotConnected};
-        return false;
-    }
-    return Answered(Error, [&] { connection->Rollback(); });
+    const auto connection = Connection(Session, Error);
+    return connection && Answered(Error, [&] { connection->Rollback(); });
 }
 
 void ScriptedOciBackend::LogOff(int Session)

@@ -24,6 +24,9 @@ public:
     void LogOff(int Session) override;
 
 private:
+    // The session's connection; none, with Error set, when it has ended.
+    std::shared_ptr<OracleConnection> Connection(int Session, FakeOciError &Error) const;
+
     ScriptedOracleServer &FServer;
     QHash<int, std::shared_ptr<OracleConnection>> FSessions;
     int FLastSession = 0;

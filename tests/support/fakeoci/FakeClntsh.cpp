@@ -125,26 +125,24 @@ struct TColumn
     sb1 Scale = 0;
 };
 
-struct TBind
+// A client's buffer for a bound variable or a defined column.
+struct TBuffer
 {
-    QString Name;
     void *Value = nullptr;
     sb4 Size = 0;
     ub2 Type = 0;
     sb2 *Ind = nullptr;
-    ub2 *Alen = nullptr;
+    ub2 *Length = nullptr;
     ub2 *Rcode = nullptr;
 };
 
-struct TDefine
+struct TBind
 {
-    void *Value = nullptr;
-    sb4 Size = 0;
-    ub2 Type = 0;
-    sb2 *Ind = nullptr;
-    ub2 *Rlen = nullptr;
-    ub2 *Rcode = nullptr;
+    QString Name;
+    TBuffer Buffer;
 };
+
+using TDefine = TBuffer;
 
 struct TStmt : TObject
 {
@@ -531,73 +529,79 @@ bool Convertible(ub2 ColumnType, ub2 Sqlt)
     }
 }
 
+// One value into a client's buffer: a fetched column, or (Fetch false) a PL/SQL block's out value.
+sword Put(TError *Error, TBuffer &Buffer, const QVariant &Value, bool Fetch)
+{
+    auto done = [&](ub2 Length, sb2 Indicator, ub2 Code) {
+        if (Buffer.Length)
+            *Buffer.Length = Length;
+        if (Buffer.Ind)
+            *Buffer.Ind = Indicator;
+        if (Buffer.Rcode)
+            *Buffer.Rcode = Code;
+        return OCI_SUCCESS;
+    };
+    auto wrongValue = [&](int Code, const char *Message) {
+        return Fetch ? Fail(Error, Code, Message) : Fail(Error, 6502, "PL/SQL: numeric or value error");
+    };
+    if (IsNull(Value)) {
+        if (!Buffer.Ind)
+            return Fail(Error, 1405, "fetched column value is NULL");
+        return done(0, -1, Fetch ? 1405 : 0);
+    }
+    switch (Buffer.Type) {
+    case SqltChr: {
+        const QByteArray bytes = Value.toString().toUtf8();
+        if (bytes.size() > Buffer.Size && !Fetch)
+            return Fail(Error, 6502, "PL/SQL: numeric or value error: character string buffer too small");
+        if (bytes.size() > Buffer.Size) {
+            std::memcpy(Buffer.Value, bytes.constData(), size_t(Buffer.Size));
+            done(ub2(Buffer.Size), bytes.size() > 32767 ? sb2(-2) : sb2(bytes.size()), 1406);
+            return Fail(Error, 1406, "fetched column value was truncated");
+        }
+        std::memcpy(Buffer.Value, bytes.constData(), size_t(bytes.size()));
+        return done(ub2(bytes.size()), 0, 0);
+    }
+    case SqltVnu: {
+        const QByteArray number = NumberBytes(DecimalOf(Value));
+        if (number.isEmpty())
+            return wrongValue(1722, "invalid number");
+        auto *buffer = static_cast<ub1 *>(Buffer.Value);
+        buffer[0] = ub1(number.size());
+        std::memcpy(buffer + 1, number.constData(), size_t(number.size()));
+        return done(ub2(number.size() + 1), 0, 0);
+    }
+    case SqltInt: {
+        bool ok = false;
+        const double d = Value.toDouble(&ok);
+        const qint64 v = Value.metaType().id() == QMetaType::Double ? qint64(std::llround(d)) : Value.toLongLong();
+        if (!ok || !FitsInteger(v, Buffer.Size) || std::fabs(d) > 9.2e18)
+            return wrongValue(1455, "converting column overflows integer datatype");
+        WriteInteger(v, Buffer.Value, Buffer.Size);
+        return done(ub2(Buffer.Size), 0, 0);
+    }
+    case SqltBDouble: {
+        const double d = Value.toDouble();
+        std::memcpy(Buffer.Value, &d, 8);
+        return done(8, 0, 0);
+    }
+    default: {
+        const QDateTime when = DateTimeOf(Value);
+        if (!when.isValid())
+            return wrongValue(1858, "a non-numeric character was found where a numeric was expected");
+        WriteDate(when, Buffer.Value);
+        return done(7, 0, 0);
+    }
+    }
+}
+
 // One value into a define buffer, as a fetch delivers it.
 sword Store(TError *Error, const TColumn &Column, TDefine &Define, const QVariant &Value)
 {
     if (!Convertible(Column.Type, Define.Type))
         return Fail(Error, 932, OraText(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
                                                  .arg(Define.Type).arg(Column.Type)));
-    auto done = [&](ub2 Length, sb2 Indicator, ub2 Code) {
-        if (Define.Rlen)
-            *Define.Rlen = Length;
-        if (Define.Ind)
-            *Define.Ind = Indicator;
-        if (Define.Rcode)
-            *Define.Rcode = Code;
-    };
-    if (IsNull(Value)) {
-        if (!Define.Ind)
-            return Fail(Error, 1405, "fetched column value is NULL");
-        done(0, -1, 1405);
-        return OCI_SUCCESS;
-    }
-    switch (Define.Type) {
-    case SqltChr: {
-        const QByteArray bytes = Value.toString().toUtf8();
-        if (bytes.size() > Define.Size) {
-            std::memcpy(Define.Value, bytes.constData(), size_t(Define.Size));
-            done(ub2(Define.Size), bytes.size() > 32767 ? sb2(-2) : sb2(bytes.size()), 1406);
-            return Fail(Error, 1406, "fetched column value was truncated");
-        }
-        std::memcpy(Define.Value, bytes.constData(), size_t(bytes.size()));
-        done(ub2(bytes.size()), 0, 0);
-        return OCI_SUCCESS;
-    }
-    case SqltVnu: {
-        const QByteArray number = NumberBytes(DecimalOf(Value));
-        if (number.isEmpty())
-            return Fail(Error, 1722, "invalid number");
-        auto *buffer = static_cast<ub1 *>(Define.Value);
-        buffer[0] = ub1(number.size());
-        std::memcpy(buffer + 1, number.constData(), size_t(number.size()));
-        done(ub2(number.size() + 1), 0, 0);
-        return OCI_SUCCESS;
-    }
-    case SqltInt: {
-        bool ok = false;
-        const double d = Value.toDouble(&ok);
-        const qint64 v = Value.metaType().id() == QMetaType::Double ? qint64(std::llround(d)) : Value.toLongLong();
-        if (!ok || !FitsInteger(v, Define.Size) || std::fabs(d) > 9.2e18)
-            return Fail(Error, 1455, "converting column overflows integer datatype");
-        WriteInteger(v, Define.Value, Define.Size);
-        done(ub2(Define.Size), 0, 0);
-        return OCI_SUCCESS;
-    }
-    case SqltBDouble: {
-        const double d = Value.toDouble();
-        std::memcpy(Define.Value, &d, 8);
-        done(8, 0, 0);
-        return OCI_SUCCESS;
-    }
-    default: {
-        const QDateTime when = DateTimeOf(Value);
-        if (!when.isValid())
-            return Fail(Error, 1858, "a non-numeric character was found where a numeric was expected");
-        WriteDate(when, Define.Value);
-        done(7, 0, 0);
-        return OCI_SUCCESS;
-    }
-    }
+    return Put(Error, Define, Value, true);
 }
 
 // The next delivered row into the defines.
@@ -622,7 +626,7 @@ void Deliver(TStmt *Stmt, int Count)
 }
 
 // A bound variable's value as the client placed it in its buffer.
-sword ReadBind(TError *Error, const TBind &Bind, QVariant &Value)
+sword ReadBind(TError *Error, const TBuffer &Bind, QVariant &Value)
 {
     if (Bind.Ind && *Bind.Ind == -1) {
         Value = QVariant();
@@ -630,7 +634,7 @@ sword ReadBind(TError *Error, const TBind &Bind, QVariant &Value)
     }
     switch (Bind.Type) {
     case SqltChr: {
-        const int length = Bind.Alen ? *Bind.Alen : Bind.Size;
+        const int length = Bind.Length ? *Bind.Length : Bind.Size;
         if (length > Bind.Size)
             return Fail(Error, 1459, "invalid length for variable character string");
         QString s;
@@ -651,57 +655,6 @@ sword ReadBind(TError *Error, const TBind &Bind, QVariant &Value)
         if (!when.isValid())
             return Fail(Error, 1847, "day of month must be between 1 and last day of month");
         Value = when;
-        return OCI_SUCCESS;
-    }
-    }
-}
-
-// A PL/SQL block's out value back into the client's buffer.
-sword WriteBind(TError *Error, TBind &Bind, const QVariant &Value)
-{
-    auto done = [&](ub2 Length, sb2 Indicator) {
-        if (Bind.Alen)
-            *Bind.Alen = Length;
-        if (Bind.Ind)
-            *Bind.Ind = Indicator;
-        if (Bind.Rcode)
-            *Bind.Rcode = 0;
-    };
-    if (IsNull(Value)) {
-        if (!Bind.Ind)
-            return Fail(Error, 1405, "fetched column value is NULL");
-        done(0, -1);
-        return OCI_SUCCESS;
-    }
-    switch (Bind.Type) {
-    case SqltChr: {
-        const QByteArray bytes = Value.toString().toUtf8();
-        if (bytes.size() > Bind.Size)
-            return Fail(Error, 6502, "PL/SQL: numeric or value error: character string buffer too small");
-        std::memcpy(Bind.Value, bytes.constData(), size_t(bytes.size()));
-        done(ub2(bytes.size()), 0);
-        return OCI_SUCCESS;
-    }
-    case SqltInt: {
-        const qint64 v = Value.toLongLong();
-        if (!FitsInteger(v, Bind.Size))
-            return Fail(Error, 6502, "PL/SQL: numeric or value error");
-        WriteInteger(v, Bind.Value, Bind.Size);
-        done(ub2(Bind.Size), 0);
-        return OCI_SUCCESS;
-    }
-    case SqltBDouble: {
-        const double d = Value.toDouble();
-        std::memcpy(Bind.Value, &d, 8);
-        done(8, 0);
-        return OCI_SUCCESS;
-    }
-    default: {
-        const QDateTime when = DateTimeOf(Value);
-        if (!when.isValid())
-            return Fail(Error, 6502, "PL/SQL: numeric or value error");
-        WriteDate(when, Bind.Value);
-        done(7, 0);
         return OCI_SUCCESS;
     }
     }
@@ -1048,7 +1001,7 @@ FAKEOCI_EXPORT sword OCIBindByName(void *stmtp, void **bindpp, void *errhp, cons
     auto bind = std::find_if(stmt->Binds.begin(), stmt->Binds.end(), [&](const TBind &b) { return b.Name == name; });
     if (bind == stmt->Binds.end())
         bind = stmt->Binds.insert(stmt->Binds.end(), TBind());
-    *bind = {name, valuep, value_sz, dty, static_cast<sb2 *>(indp), alenp, rcodep};
+    *bind = {name, {valuep, value_sz, dty, static_cast<sb2 *>(indp), alenp, rcodep}};
     *bindpp = &*bind;
     return OCI_SUCCESS;
 }
@@ -1122,8 +1075,8 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
             return Fail(error, 1008, "not all variables bound");
     QList<FakeOciBind> binds;
     for (const TBind &b : stmt->Binds) {
-        FakeOciBind bind{b.Name, b.Type, QVariant()};
-        if (const sword r = ReadBind(error, b, bind.Value); r != OCI_SUCCESS)
+        FakeOciBind bind{b.Name, b.Buffer.Type, QVariant()};
+        if (const sword r = ReadBind(error, b.Buffer, bind.Value); r != OCI_SUCCESS)
             return r;
         binds.append(bind);
     }
@@ -1145,7 +1098,7 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         if (stmt->PlSql) {
             auto bind = stmt->Binds.begin();
             for (int i = 0; i < binds.size(); ++i, ++bind)
-                if (const sword r = WriteBind(error, *bind, binds[i].Value); r != OCI_SUCCESS)
+                if (const sword r = Put(error, bind->Buffer, binds[i].Value, false); r != OCI_SUCCESS)
                     return r;
         }
     }
