@@ -100,6 +100,7 @@ struct ScriptedOracleServer::TState
     QVariantList VersionRows;
     QList<QPair<QString, QString>> Failures;
     QList<QPair<QString, TOracleResult>> Answers;
+    QList<QPair<QString, QVariantMap>> OutBinds;
     QString CommitError;
     QList<TScriptedEvent> Record;
     QSet<int> Open;
@@ -257,7 +258,17 @@ public:
 
     TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) override
     {
-        return FState->Execute(FId, FUser, Sql, Binds);
+        const TOracleResult result = FState->Execute(FId, FUser, Sql, Binds);
+        const QString normalised = ScriptedOracleServer::Normalised(Sql);
+        for (const auto &[fragment, values] : FState->OutBinds) {
+            if (!normalised.contains(ScriptedOracleServer::Normalised(fragment)))
+                continue;
+            for (TOracleBind &bind : Binds)
+                for (auto v = values.cbegin(); v != values.cend(); ++v)
+                    if (v.key().compare(bind.Name, Qt::CaseInsensitive) == 0)
+                        bind.Value = v.value();
+        }
+        return result;
     }
 
     void Commit() override
@@ -364,6 +375,11 @@ void ScriptedOracleServer::FailCommit(const QString &OracleText)
 void ScriptedOracleServer::AnswerStatement(const QString &Fragment, const TOracleResult &Result)
 {
     FState->Answers.append({Fragment, Result});
+}
+
+void ScriptedOracleServer::SetOutBinds(const QString &Fragment, const QVariantMap &Values)
+{
+    FState->OutBinds.append({Fragment, Values});
 }
 
 const QList<TScriptedEvent> &ScriptedOracleServer::Record() const

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 struct TScriptedAccount
@@ -68,6 +69,9 @@ public:
     void FailCommit(const QString &OracleText);
     // Statements whose normalised text contains the normalised Fragment succeed with Result.
     void AnswerStatement(const QString &Fragment, const TOracleResult &Result);
+    // Statements whose normalised text contains the normalised Fragment write Values (by bind name,
+    // ":NAME", any case; Null() for null) into those binds once they succeed, as a PL/SQL block's out values.
+    void SetOutBinds(const QString &Fragment, const QVariantMap &Values);
 
     const QList<TScriptedEvent> &Record() const;
     // The record in short lines: "logon brln@XE", "logon brln@XE failed: ORA-01017: ...",
