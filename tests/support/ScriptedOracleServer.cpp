@@ -140,6 +140,9 @@ struct ScriptedOracleServer::TState
                                          [&](const auto &a) { return normalised.contains(Normalised(a.first)); });
         if (answer != Answers.cend()) {
             result = answer->second;
+        } else if (std::any_of(OutBinds.cbegin(), OutBinds.cend(),
+                               [&](const auto &o) { return normalised.contains(Normalised(o.first)); })) {
+            // A block that only writes out values.
         } else if (normalised.startsWith(QLatin1String("alter session set isolation_level="))) {
             // Session settings the pack applies after a logon.
         } else if (normalised.contains(QLatin1String("dict_setting")) && normalised.contains(QLatin1String("program_version_brln"))) {

@@ -70,7 +70,8 @@ public:
     // Statements whose normalised text contains the normalised Fragment succeed with Result.
     void AnswerStatement(const QString &Fragment, const TOracleResult &Result);
     // Statements whose normalised text contains the normalised Fragment write Values (by bind name,
-    // ":NAME", any case; Null() for null) into those binds once they succeed, as a PL/SQL block's out values.
+    // ":NAME", any case; Null() for null) into those binds once they succeed, as a PL/SQL block's out values;
+    // they succeed when nothing else answers them.
     void SetOutBinds(const QString &Fragment, const QVariantMap &Values);
 
     const QList<TScriptedEvent> &Record() const;

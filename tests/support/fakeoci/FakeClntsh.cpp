@@ -106,6 +106,7 @@ struct TSession : TObject
     QByteArray Password;
     bool Begun = false;
     int Id = 0;  // the backend's
+    int Backend = 0;  // which backend began it
     TServer *Server = nullptr;
 };
 
@@ -172,6 +173,7 @@ struct TParam : TObject
 
 std::recursive_mutex Mutex;
 FakeOciBackend *Backend = nullptr;
+int BackendNumber = 0;  // a session another backend began is lost, never mistaken for one of this backend's
 std::set<TObject *> Live;
 QStringList Calls;
 int DelayMs = 0;
@@ -675,6 +677,8 @@ TSession *LoggedOn(TSvcCtx *SvcCtx)
     TSession *session = Alive(SvcCtx->Session, HSession);
     if (!server || !server->Attached || !session || !session->Begun || session->Server != server)
         return nullptr;
+    if (session->Backend != BackendNumber)
+        server->Dead = true;
     return session;
 }
 
@@ -896,6 +900,7 @@ FAKEOCI_EXPORT sword OCISessionBegin(void *svchp, void *errhp, void *usrhp, ub4 
     session->Forget();
     session->Begun = true;
     session->Id = id;
+    session->Backend = BackendNumber;
     session->Server = server;
     svc->Session = session;
     if (e.Code != 0)
@@ -917,11 +922,11 @@ FAKEOCI_EXPORT sword OCISessionEnd(void *svchp, void *errhp, void *usrhp, ub4 mo
     TServer *server = Alive(session->Server, HServer);
     if (!session->Begun || !server || !server->Attached)
         return NotConnected(error);
-    const bool dead = server->Dead;
+    const bool dead = server->Dead || session->Backend != BackendNumber;
     if (!dead)
         RoundTrip("OCISessionEnd");
     session->Begun = false;
-    if (Backend)
+    if (Backend && session->Backend == BackendNumber)
         Backend->LogOff(session->Id);
     session->Id = 0;
     return dead ? NotConnected(error) : OCI_SUCCESS;
@@ -1255,6 +1260,7 @@ FAKEOCI_EXPORT void fakeoci_set_backend(FakeOciBackend *backend)
 {
     std::lock_guard lock(Mutex);
     Backend = backend;
+    ++BackendNumber;
 }
 
 FAKEOCI_EXPORT int fakeoci_server_calls()
