@@ -74,7 +74,7 @@ private slots:
     // These come first: the loader keeps a good load for the process.
     void loadFailure_data()
     {
-        QTest::addColumn<QString>("home");  // "empty", "text", or the fake's variant
+        QTest::addColumn<QString>("home");  // "empty", "text", "versioned", or the fake's variant
         QTest::addColumn<QStringList>("fragments");
         QTest::newRow("no library") << "empty" << QStringList{"/lib", "libclntsh.so.11.1", "LD_LIBRARY_PATH", "No such file"};
         QTest::newRow("not a library") << "text" << QStringList{"/lib/libclntsh.so: ", "ELF"};
@@ -82,6 +82,9 @@ private slots:
                                             << QStringList{FakeOci::NoSymbolHome() + "/lib/libclntsh.so", "OCIStmtFetch2"};
         QTest::newRow("too old") << FakeOci::OldHome()
                                  << QStringList{FakeOci::OldHome() + "/lib/libclntsh.so", "11.1", "11.2 or later"};
+        // The first name is not there; what refused the versioned one is told all the same.
+        QTest::newRow("too old under a versioned name")
+            << "versioned" << QStringList{"/lib/libclntsh.so: cannot open", "/lib/libclntsh.so.19.1: client release 11.1"};
     }
 
     void loadFailure()
@@ -89,8 +92,11 @@ private slots:
         QFETCH(QString, home);
         QFETCH(QStringList, fragments);
         QTemporaryDir dir;
-        if (home == u"empty" || home == u"text") {
+        if (home == u"empty" || home == u"text" || home == u"versioned") {
             QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("lib"))));
+            if (home == u"versioned")
+                QVERIFY(QFile::copy(FakeOci::OldHome() + QStringLiteral("/lib/libclntsh.so"),
+                                    dir.filePath(QStringLiteral("lib/libclntsh.so.19.1"))));
             if (home == u"text") {
                 QFile file(dir.filePath(QStringLiteral("lib/libclntsh.so")));
                 QVERIFY(file.open(QIODevice::WriteOnly));

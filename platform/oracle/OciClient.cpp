@@ -8,6 +8,7 @@
 #include "Variants.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string.h>
@@ -169,45 +170,24 @@ OCIEnv *Environment(const TApi &Api)
     return env;
 }
 
-// A statement from Prepare2, released on every path.
-class TStatement
+// A statement from Prepare2 or a column's describe, given back on every path.
+class TScoped
 {
 public:
-    TStatement(const TApi &Api, OCIError *Error) : FApi(Api), FError(Error) {}
-    ~TStatement()
+    explicit TScoped(std::function<void(void *)> Release) : FRelease(std::move(Release)) {}
+    ~TScoped()
     {
-        if (FStmt)
-            FApi.OCIStmtRelease(FStmt, FError, nullptr, 0, OCI_DEFAULT);
+        if (FHandle)
+            FRelease(FHandle);
     }
-    TStatement(const TStatement &) = delete;
-    TStatement &operator=(const TStatement &) = delete;
-    OCIStmt **Out() { return &FStmt; }
-    OCIStmt *Get() const { return FStmt; }
+    TScoped(const TScoped &) = delete;
+    TScoped &operator=(const TScoped &) = delete;
+    void **Out() { return &FHandle; }
+    void *Get() const { return FHandle; }
 
 private:
-    const TApi &FApi;
-    OCIError *FError = nullptr;
-    OCIStmt *FStmt = nullptr;
-};
-
-// A column's describe, freed on every path.
-class TParam
-{
-public:
-    TParam(const TApi &Api) : FApi(Api) {}
-    ~TParam()
-    {
-        if (FParam)
-            FApi.OCIDescriptorFree(FParam, OCI_DTYPE_PARAM);
-    }
-    TParam(const TParam &) = delete;
-    TParam &operator=(const TParam &) = delete;
-    void **Out() { return &FParam; }
-    OCIParam *Get() const { return FParam; }
-
-private:
-    const TApi &FApi;
-    OCIParam *FParam = nullptr;
+    std::function<void(void *)> FRelease;
+    void *FHandle = nullptr;
 };
 
 // The buffer one bind or define reads from or writes into; its address stays put until the statement is done.
@@ -221,11 +201,6 @@ struct TBuffer
     int ColumnType = 0;
     sb1 Scale = 0;
 };
-
-QString BindTypeName(qint16 DataType)
-{
-    return QString::number(DataType);
-}
 
 // Fills Buffer from Bind; raises before anything is sent when the value cannot go as declared.
 void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
@@ -270,7 +245,7 @@ void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
     }
     default:
         throw Exception(QStringLiteral("Variable %1: type %2 is not supported by this client")
-                            .arg(Bind.Name, BindTypeName(Bind.DataType)));
+                            .arg(Bind.Name).arg(Bind.DataType));
     }
     if (!ok)
         throw Exception(QStringLiteral("Variable %1: the value %2 does not fit its type")
@@ -394,7 +369,7 @@ public:
     TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) override
     {
         RequireOpen();
-        TStatement statement(FApi, FError);
+        TScoped statement([this](void *Stmt) { FApi.OCIStmtRelease(Stmt, FError, nullptr, 0, OCI_DEFAULT); });
         const QByteArray sql = Sql.toUtf8();
         Check(FApi, FError, FApi.OCIStmtPrepare2(FSvcCtx, statement.Out(), FError,
                                                  reinterpret_cast<const text *>(sql.constData()), ub4(sql.size()),
@@ -513,7 +488,7 @@ private:
         std::vector<TBuffer> columns(count);
         for (ub4 i = 0; i < count; ++i) {
             TBuffer &column = columns[i];
-            TParam param(FApi);
+            TScoped param([this](void *Param) { FApi.OCIDescriptorFree(Param, OCI_DTYPE_PARAM); });
             Check(FApi, FError, FApi.OCIParamGet(Stmt, OCI_HTYPE_STMT, FError, param.Out(), i + 1));
             ub2 dataType = 0, dataSize = 0;
             sb2 precision = 0;

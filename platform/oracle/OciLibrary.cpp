@@ -63,14 +63,17 @@ QString Resolve(void *Handle, TApi &Api)
     return {};
 }
 
-// Opens File and checks it; empty on success (Api filled, the library kept), else why it was refused.
-QString TryOpen(const QString &File, TApi &Api)
+// Opens File and checks it; empty on success (Api filled, the library kept), else why not.
+// Refused is set for a library that opened but does not do.
+QString TryOpen(const QString &File, TApi &Api, bool &Refused)
 {
+    Refused = false;
     void *handle = dlopen(QFile::encodeName(File).constData(), RTLD_LAZY);
     if (!handle) {
         const char *error = dlerror();
-        return error ? QString::fromLocal8Bit(error) : QStringLiteral("cannot be opened");
+        return error ? QString::fromLocal8Bit(error) : File + QStringLiteral(": cannot be opened");
     }
+    Refused = true;
     TApi api;
     const QString missing = Resolve(handle, api);
     if (!missing.isEmpty()) {
@@ -101,7 +104,8 @@ void Load()
     QString firstError;
     QStringList refusals;
     for (const QString &candidate : std::as_const(candidates)) {
-        const QString error = TryOpen(candidate, LoadedApi);
+        bool refused = false;
+        const QString error = TryOpen(candidate, LoadedApi, refused);
         if (error.isEmpty()) {
             IsLoaded = true;
             return;
@@ -109,7 +113,7 @@ void Load()
         if (firstError.isEmpty())
             firstError = error;
         // A library that opened but was refused matters more to the user than a name not found.
-        if (error.startsWith(candidate + u':') && !refusals.contains(error))
+        if (refused && !refusals.contains(error))
             refusals << error;
     }
 
