@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(MessageOf<EOracleError>([&] { run.Session->Commit(); }), QStringLiteral("ORA-03114: not connected to ORACLE"));
         run.Query->SQL = QStringList{QStringLiteral("begin null; end;")};
         QVERIFY_THROWS_EXCEPTION(EOracleError, run.Query->Execute());
-        QVERIFY_THROWS_EXCEPTION(EOracleError, run.Session->LogOff());
+        run.Session->LogOff();
         QVERIFY(!run.Session->Connected());
         QCOMPARE(FakeOci::LiveHandles(), FBaseHandles);
     }

@@ -423,10 +423,15 @@ public:
     void LogOff() override
     {
         // Every step is taken even when one fails; the first failure is raised at the end.
+        // A connection already lost has nothing left to end: that is no failure of the log off.
         std::exception_ptr failure;
         auto step = [&](auto &&Call) {
             try {
                 Call();
+            } catch (const EOracleError &e) {
+                const int code = e.ErrorCode();
+                if (!failure && code != 3113 && code != 3114 && code != 3135)
+                    failure = std::current_exception();
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();
