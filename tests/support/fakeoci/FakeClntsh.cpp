@@ -213,6 +213,15 @@ QString OraText(int Code, const QString &Message)
     return QStringLiteral("ORA-%1: %2").arg(Code, 5, 10, QLatin1Char('0')).arg(Message);
 }
 
+// The error handle a call reports into, cleared of an earlier call's records; nullptr when it is none.
+TError *Reporting(void *Handle)
+{
+    auto *error = Find<TError>(Handle, HError);
+    if (error)
+        error->Records.clear();
+    return error;
+}
+
 // The server's text, ended with a line break as a real client gives it.
 sword Fail(TError *Error, int Code, const QString &Text, sword Result = OCI_ERROR)
 {
@@ -682,6 +691,13 @@ TSession *LoggedOn(TSvcCtx *SvcCtx)
     return session;
 }
 
+// The session of a service context that can reach the server.
+TSession *Connected(TSvcCtx *SvcCtx)
+{
+    TSession *session = LoggedOn(SvcCtx);
+    return session && !session->Server->Dead ? session : nullptr;
+}
+
 }
 
 FAKEOCI_EXPORT sword OCIEnvNlsCreate(void **envhpp, ub4 mode, void *, void *, void *, void *, size_t, void **,
@@ -726,11 +742,10 @@ FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
                                 void *errhp)
 {
     std::lock_guard lock(Mutex);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     auto *target = Find<TObject>(trgthndlp, trghndltyp);
     if (!error || !target)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (trghndltyp == HSvcCtx && attrtype == AttrServer) {
         auto *server = Find<TServer>(attributep, HServer);
         if (!server)
@@ -774,11 +789,10 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
                                 void *errhp)
 {
     std::lock_guard lock(Mutex);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     auto *target = Find<TObject>(trgthndlp, trghndltyp, trghndltyp == DParam);
     if (!error || !target || !attributep)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     auto put = [&](auto Value) {
         std::memcpy(attributep, &Value, sizeof(Value));
         if (sizep)
@@ -828,10 +842,9 @@ FAKEOCI_EXPORT sword OCIServerAttach(void *srvhp, void *errhp, const text *dblin
 {
     std::lock_guard lock(Mutex);
     auto *server = Find<TServer>(srvhp, HServer);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!server || !error || dblink_len < 0 || (dblink_len > 0 && !dblink))
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (mode != 0)
         return BadMode(error);
     if (server->Attached)
@@ -852,10 +865,9 @@ FAKEOCI_EXPORT sword OCIServerDetach(void *srvhp, void *errhp, ub4 mode)
 {
     std::lock_guard lock(Mutex);
     auto *server = Find<TServer>(srvhp, HServer);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!server || !error)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (mode != 0)
         return BadMode(error);
     if (!server->Attached)
@@ -871,11 +883,10 @@ FAKEOCI_EXPORT sword OCISessionBegin(void *svchp, void *errhp, void *usrhp, ub4 
 {
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     auto *session = Find<TSession>(usrhp, HSession);
     if (!svc || !error || !session)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     TServer *server = Alive(svc->Server, HServer);
     if (!server || !server->Attached)
         return Fail(error, 24327, "need explicit attach before authenticating a user");
@@ -912,11 +923,10 @@ FAKEOCI_EXPORT sword OCISessionEnd(void *svchp, void *errhp, void *usrhp, ub4 mo
 {
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     auto *session = usrhp ? Find<TSession>(usrhp, HSession) : (svc ? Alive(svc->Session, HSession) : nullptr);
     if (!svc || !error || !session)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (mode != 0)
         return BadMode(error);
     TServer *server = Alive(session->Server, HServer);
@@ -937,10 +947,9 @@ FAKEOCI_EXPORT sword OCIStmtPrepare2(void *svchp, void **stmthp, void *errhp, co
 {
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!svc || !error || !stmthp)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     *stmthp = nullptr;
     if (language != 1 || mode != 0 || key || keylen != 0)
         return BadMode(error);
@@ -966,10 +975,9 @@ FAKEOCI_EXPORT sword OCIStmtRelease(void *stmthp, void *errhp, const text *, ub4
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmthp, HStmt);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!stmt || !error)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (mode != 0 && mode != 0x10)
         return BadMode(error);
     Remove(stmt);
@@ -982,10 +990,9 @@ FAKEOCI_EXPORT sword OCIBindByName(void *stmtp, void **bindpp, void *errhp, cons
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!stmt || !error || !bindpp || !placeholder || placeh_len <= 0)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (mode != 0 || maxarr_len != 0 || curelep)
         return BadMode(error);
     QString name;
@@ -1016,10 +1023,9 @@ FAKEOCI_EXPORT sword OCIDefineByPos(void *stmtp, void **defnpp, void *errhp, ub4
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!stmt || !error || !defnpp || !valuep)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (mode != 0)
         return BadMode(error);
     if (position == 0 || (stmt->Executed && position > ub4(stmt->Columns.size())))
@@ -1047,16 +1053,15 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!svc || !stmt || !error)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if ((mode & ~ExecCommitOnSuccess) != 0 || rowoff != 0 || snap_in || snap_out)
         return BadMode(error);
     if (stmt->SvcCtx != svc)
         return Fail(error, 1003, "no statement parsed");
-    TSession *session = LoggedOn(svc);
-    if (!session || session->Server->Dead)
+    TSession *session = Connected(svc);
+    if (!session)
         return NotConnected(error);
     const bool query = stmt->StmtType == 1;
     if (!query && iters == 0)
@@ -1121,10 +1126,9 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!stmt || !error)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (nrows != 1 || (orientation != FetchNext && orientation != 0) || mode != 0)
         return BadMode(error);
     if (!stmt->Executed || !stmt->Query)
@@ -1133,8 +1137,7 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         // What was delivered is used up: the end, if it came along, else one more round trip.
         if (stmt->Delivered == stmt->Rows.size())
             return OCI_NO_DATA;
-        TSession *session = LoggedOn(stmt->SvcCtx);
-        if (!session || session->Server->Dead)
+        if (!Connected(stmt->SvcCtx))
             return NotConnected(error);
         RoundTrip("OCIStmtFetch2");
         Deliver(stmt, int(std::max<ub4>(stmt->Prefetch, 1)));
@@ -1155,10 +1158,9 @@ FAKEOCI_EXPORT sword OCIParamGet(const void *hndlp, ub4 htype, void *errhp, void
 {
     std::lock_guard lock(Mutex);
     auto *stmt = htype == HStmt ? Find<TStmt>(hndlp, HStmt) : nullptr;
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!stmt || !error || !parmdpp)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (!stmt->Executed)
         return Fail(error, 24338, "statement handle not executed");
     if (pos < 1 || pos > ub4(stmt->Columns.size()))
@@ -1183,14 +1185,13 @@ static sword Transaction(void *svchp, void *errhp, ub4 flags, bool Commit)
 {
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
-    auto *error = Find<TError>(errhp, HError);
+    auto *error = Reporting(errhp);
     if (!svc || !error)
         return OCI_INVALID_HANDLE;
-    error->Records.clear();
     if (flags != 0)
         return BadMode(error);
-    TSession *session = LoggedOn(svc);
-    if (!session || session->Server->Dead)
+    TSession *session = Connected(svc);
+    if (!session)
         return NotConnected(error);
     RoundTrip(Commit ? "OCITransCommit" : "OCITransRollback");
     FakeOciError e;
