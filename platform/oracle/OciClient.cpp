@@ -7,6 +7,7 @@
 #include "TnsNames.h"
 #include "Variants.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
