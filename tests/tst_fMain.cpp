@@ -430,6 +430,9 @@ QList<TSeenDialog> TestMain::Press(const QList<TAnswer> &Plan)
 void TestMain::VerifyAfterRequest(const QList<TSeenDialog> &Seen) const
 {
     QCOMPARE(FServer->OpenConnections(), 0);
+    // Of the client's handles only the environment is left: it lives for the process.
+    if (ThroughClient)
+        QCOMPARE(FakeOci::LiveHandles(), 1);
     QVERIFY(!frmMain->ossMain->Connected());
     QCOMPARE(frmMain->ossMain->LogonPassword, LogonPasswordPlaceholder);
     for (const TSeenDialog &dialog : Seen) {
