@@ -107,11 +107,6 @@ constexpr ub4 PrefetchRows = 100;
 constexpr int PlsqlTextBytes = 32767;
 constexpr int MaxDefineBytes = 65535;
 
-QString Utf8Text(const char *Text, qsizetype Length)
-{
-    return QString::fromUtf8(Text, Length);
-}
-
 // The error records of Handle, LF-joined, each without its trailing line break.
 [[noreturn]] void RaiseError(const TApi &Api, void *Handle, sword Status, ub4 HandleType = OCI_HTYPE_ERROR)
 {
@@ -125,7 +120,7 @@ QString Utf8Text(const char *Text, qsizetype Length)
         if (Api.OCIErrorGet(Handle, record, nullptr, &code, buffer, sizeof buffer, HandleType) != OCI_SUCCESS)
             break;
         const char *chars = reinterpret_cast<const char *>(buffer);
-        QString line = Utf8Text(chars, qsizetype(strnlen(chars, sizeof buffer)));
+        QString line = QString::fromUtf8(chars, qsizetype(strnlen(chars, sizeof buffer)));
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
         if (record == 1)
@@ -266,7 +261,7 @@ QVariant BoundValue(const TBuffer &Buffer)
     case SQLT_CHR:
         if (Buffer.Length > Buffer.Data.size())
             throw Exception(QStringLiteral("Variable %1: the returned length exceeds its buffer").arg(Buffer.Name));
-        return Utf8Text(data, Buffer.Length);
+        return QString::fromUtf8(data, Buffer.Length);
     case SQLT_INT: {
         qint64 value = 0;
         std::memcpy(&value, data, sizeof value);
@@ -296,7 +291,7 @@ QVariant ColumnValue(const TBuffer &Buffer)
     const auto *bytes = reinterpret_cast<const unsigned char *>(Buffer.Data.constData());
     switch (Buffer.Type) {
     case SQLT_CHR:
-        return Utf8Text(Buffer.Data.constData(), Buffer.Length);
+        return QString::fromUtf8(Buffer.Data.constData(), Buffer.Length);
     case SQLT_BDOUBLE: {
         double value = 0;
         std::memcpy(&value, bytes, sizeof value);
@@ -505,7 +500,7 @@ private:
             Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, FError));
             Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, FError));
             Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &column.Scale, nullptr, OCI_ATTR_SCALE, FError));
-            column.Name = name ? Utf8Text(reinterpret_cast<const char *>(name), qsizetype(nameLength)) : QString();
+            column.Name = name ? QString::fromUtf8(reinterpret_cast<const char *>(name), qsizetype(nameLength)) : QString();
             column.ColumnType = dataType;
             switch (dataType) {
             case SQLT_CHR:
