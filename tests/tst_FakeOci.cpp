@@ -19,7 +19,7 @@ const sword Success = 0, NoData = 100, Error = -1, InvalidHandle = -2;
 const ub4 HEnv = 1, HError = 2, HSvcCtx = 3, HStmt = 4, HServer = 8, HSession = 9;
 const sword SuccessWithInfo = 1;
 const ub4 AttrServer = 6, AttrSession = 7, AttrUsername = 22, AttrPassword = 23;
-const ub2 SqltChr = 1, SqltVnu = 6;
+const ub2 SqltChr = 1, SqltInt = 3, SqltVnu = 6, SqltDat = 12;
 
 // The fake's calls, resolved as the pack's client resolves them.
 struct TOci
@@ -46,6 +46,9 @@ struct TOci
     sword (*Release)(void *, void *, const text *, ub4, ub4) = Get<sword(void *, void *, const text *, ub4, ub4)>("OCIStmtRelease");
     sword (*Execute)(void *, void *, void *, ub4, ub4, const void *, void *, ub4) =
         Get<sword(void *, void *, void *, ub4, ub4, const void *, void *, ub4)>("OCIStmtExecute");
+    sword (*BindByName)(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4) =
+        Get<sword(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4)>(
+            "OCIBindByName");
     sword (*Define)(void *, void **, void *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4) =
         Get<sword(void *, void **, void *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4)>("OCIDefineByPos");
     sword (*Fetch2)(void *, void *, ub4, ub2, sb4, ub4) = Get<sword(void *, void *, ub4, ub2, sb4, ub4)>("OCIStmtFetch2");
@@ -62,7 +65,11 @@ class TestFakeOci : public QObject
 private slots:
     void init();
     void cleanup();
+    void charsetChecked_data();
+    void charsetChecked();
     void wrongHandleTypeRefused();
+    void bindChecked_data();
+    void bindChecked();
     void statementTerminator_data();
     void statementTerminator();
     void nullNeedsIndicator();
@@ -127,6 +134,30 @@ QString TestFakeOci::ErrorText()
     return QString::fromUtf8(reinterpret_cast<const char *>(buffer));
 }
 
+void TestFakeOci::charsetChecked_data()
+{
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<int>("ncharset");
+
+    QTest::newRow("AL32UTF8") << 873 << 873;
+    QTest::newRow("from NLS_LANG") << 0 << 0;
+    QTest::newRow("UTF8") << 871 << 871;
+    QTest::newRow("national AL16UTF16") << 873 << 2000;
+}
+
+void TestFakeOci::charsetChecked()
+{
+    QFETCH(int, charset);
+    QFETCH(int, ncharset);
+    void *env = nullptr;
+    const bool allowed = charset == 873 && ncharset == 873;
+    QCOMPARE(FOci.EnvNlsCreate(&env, 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, ub2(charset), ub2(ncharset)),
+             allowed ? Success : Error);
+    QCOMPARE(env != nullptr, allowed);
+    if (env)
+        QCOMPARE(FOci.HandleFree(env, HEnv), Success);
+}
+
 void TestFakeOci::wrongHandleTypeRefused()
 {
     // A session handle named as a service context, and a prepared statement freed as a plain handle.
@@ -141,6 +172,41 @@ void TestFakeOci::wrongHandleTypeRefused()
     // The session's own attribute set on the service context.
     QCOMPARE(FOci.AttrSet(FSvc, HSvcCtx, const_cast<char *>("x"), 1, AttrUsername, FError), Error);
     QVERIFY2(ErrorText().startsWith(QLatin1String("ORA-24315")), qPrintable(ErrorText()));
+}
+
+void TestFakeOci::bindChecked_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("errorStart");  // empty: bound
+
+    QTest::newRow("text") << QByteArray(":V") << int(SqltChr) << 32767 << QString();
+    QTest::newRow("name in another case") << QByteArray(":v") << int(SqltChr) << 10 << QString();
+    QTest::newRow("no such placeholder") << QByteArray(":W") << int(SqltChr) << 10 << "ORA-01036";
+    QTest::newRow("text over 32767 bytes") << QByteArray(":V") << int(SqltChr) << 32768 << "ORA-01459";
+    QTest::newRow("integer of 8 bytes") << QByteArray(":V") << int(SqltInt) << 8 << QString();
+    QTest::newRow("integer of 3 bytes") << QByteArray(":V") << int(SqltInt) << 3 << "ORA-01459";
+    QTest::newRow("date of 8 bytes") << QByteArray(":V") << int(SqltDat) << 8 << "ORA-01459";
+    QTest::newRow("number as bind type") << QByteArray(":V") << int(SqltVnu) << 22 << "ORA-03115";
+}
+
+void TestFakeOci::bindChecked()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(QString, errorStart);
+    void *stmt = Prepare("begin :v := 'x'; end;");
+    QByteArray buffer(size, '\0');
+    sb2 ind = 0;
+    ub2 length = 0;
+    void *bind = nullptr;
+    const sword r = FOci.BindByName(stmt, &bind, FError, reinterpret_cast<const text *>(name.constData()), sb4(name.size()),
+                                    buffer.data(), size, ub2(type), &ind, &length, nullptr, 0, nullptr, 0);
+    QCOMPARE(r, errorStart.isEmpty() ? Success : Error);
+    QVERIFY2(ErrorText().startsWith(errorStart), qPrintable(ErrorText()));
+    FOci.Release(stmt, FError, nullptr, 0, 0);
 }
 
 void TestFakeOci::statementTerminator_data()
