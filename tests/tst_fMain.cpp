@@ -1,4 +1,6 @@
-// End-to-end tests of the patch runner: the real main form and data module against the scripted Oracle server.
+// End-to-end tests of the patch runner: the real main form and data module against the scripted Oracle server,
+// and the update request once more through the pack's own Oracle client and the fake client library.
+#include "FakeOci.h"
 #include "ScriptedOracleServer.h"
 #include "StdCtrls.h"
 #include "Variants.h"
@@ -29,6 +31,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Set for the second pass: the scripted server answers through the fake client library.
+bool ThroughClient = false;
 
 const char *const RegistryVariable = "PATCH48136_REGISTRY";
 const char *const SettingsVariable = "PATCH48136_SETTINGS";
@@ -317,6 +322,8 @@ private:
     // A FIFO, a directory or a symbolic link to itself ("fifo", "directory", "loop") in the test folder; an absolute path as given.
     QString SpecialFile(const QString &Name);
     void WriteSettings(const TSettingsText &S);
+    // Makes the pack reach FServer: directly, or through its client and the fake library.
+    void InstallServer();
     // The account brln; by default with the derived password.
     void AddBrln(const QString &Password = QString());
     // As the program does: the main form first, then the data module; then the form is shown.
@@ -329,6 +336,7 @@ private:
     QTemporaryDir FDir;
     QLocale FLocale;
     std::unique_ptr<ScriptedOracleServer> FServer;
+    std::unique_ptr<FakeOci::TUse> FUse;
     QString FHost;
     QString FPassword;  // what the derivation must give
 };
@@ -349,7 +357,7 @@ void TestMain::initTestCase()
 void TestMain::init()
 {
     FServer = std::make_unique<ScriptedOracleServer>();
-    FServer->Install();
+    InstallServer();
     FServer->AddTable(QStringLiteral("BRLN"), QStringLiteral("XXX"));
     FServer->SetVersionRows({QStringLiteral("1.1.3.4")});
     WriteRegistry(ServerPath);
@@ -363,12 +371,24 @@ void TestMain::cleanup()
     frmMain = nullptr;
     delete dmMain;
     dmMain = nullptr;
+    FUse.reset();
     FServer.reset();
     Application->ClearTerminated();
     QLocale::setDefault(FLocale);
     qunsetenv(RegistryVariable);
     qunsetenv(SettingsVariable);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestMain::InstallServer()
+{
+    FUse.reset();
+    if (!ThroughClient) {
+        FServer->Install();
+        return;
+    }
+    FUse = FakeOci::Use(*FServer);
+    FakeOci::ResetServerCalls();
 }
 
 void TestMain::WriteRegistry(const QByteArray &Values)
@@ -434,6 +454,9 @@ QList<TSeenDialog> TestMain::Press(const QList<TAnswer> &Plan)
 void TestMain::VerifyAfterRequest(const QList<TSeenDialog> &Seen) const
 {
     QCOMPARE(FServer->OpenConnections(), 0);
+    // Of the client's handles only the environment is left: it lives for the process.
+    if (ThroughClient)
+        QCOMPARE(FakeOci::LiveHandles(), 1);
     QVERIFY(!frmMain->ossMain->Connected());
     QCOMPARE(frmMain->ossMain->LogonPassword, LogonPasswordPlaceholder);
     for (const TSeenDialog &dialog : Seen) {
@@ -532,6 +555,14 @@ void TestMain::firstRun()
     QVERIFY(!FServer->HasTable(QStringLiteral("BRLN"), QStringLiteral("XXX")));
     QVERIFY(!Application->Terminated());
     VerifyAfterRequest(seen);
+    if (ThroughClient) {
+        // One round trip per step: the count query's row comes with its execute.
+        const QString execute = QStringLiteral("OCIStmtExecute");
+        QCOMPARE(FakeOci::ServerCallNames(),
+                 (QStringList{QStringLiteral("OCIServerAttach"), QStringLiteral("OCISessionBegin"), execute, execute, execute,
+                              execute, QStringLiteral("OCITransCommit"), QStringLiteral("OCISessionEnd"),
+                              QStringLiteral("OCIServerDetach")}));
+    }
 }
 
 void TestMain::secondRunFindsFixInPlace()
@@ -649,8 +680,9 @@ void TestMain::laterStageRaises()
 void TestMain::tableOnlyInAnotherSchema()
 {
     // A server without the own schema's table.
+    FUse.reset();
     FServer = std::make_unique<ScriptedOracleServer>();
-    FServer->Install();
+    InstallServer();
     AddBrln();
     FServer->SetVersionRows({QStringLiteral("1.1.4.6")});
     FServer->AddTable(QStringLiteral("OTHER"), QStringLiteral("XXX"));
@@ -1061,5 +1093,22 @@ void TestMain::passwordInLocale()
     VerifyAfterRequest(seen);
 }
 
-VCL_TEST_MAIN(TestMain)
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    TApplication app(argc, argv);
+    TestMain tc;
+    const int failed = RunVclTest(&tc, argc, argv);
+    // The update request's paths once more, through the pack's Oracle client against the fake client library.
+    ThroughClient = true;
+    const QStringList throughClient{QString::fromLocal8Bit(argv[0]),
+                                    QStringLiteral("firstRun"),
+                                    QStringLiteral("secondRunFindsFixInPlace"),
+                                    QStringLiteral("versionCheck"),
+                                    QStringLiteral("failingScriptCommand"),
+                                    QStringLiteral("laterStageRaises"),
+                                    QStringLiteral("directLogonFails"),
+                                    QStringLiteral("logonDialogAsAnotherUser")};
+    return failed + QTest::qExec(&tc, throughClient);
+}
 #include "tst_fMain.moc"
