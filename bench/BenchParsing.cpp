@@ -1,5 +1,5 @@
 // Timing of the two parsers that read outside text: the registry file and the script splitter.
-#include "BenchParsing.h"
+#include "Bench.h"
 
 #include "OracleScript.h"
 #include "Registry.h"
@@ -53,7 +53,7 @@ QStringList LongScript()
 
 } // namespace
 
-int BenchParsing(const QStringList &)
+int BenchParsing(const TBenchOptions &)
 {
     QTextStream out(stdout);
     int failures = 0;

@@ -17,11 +17,12 @@ struct TBench
 
 const TBench Benches[] = {
     {"update", BenchUpdate},
+    {"parsing", BenchParsing},
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: bench [update] [--runs N] [--delay-ms D]\n");
+    std::fprintf(stderr, "usage: bench [update|parsing] [--runs N] [--delay-ms D]\n");
     return 2;
 }
 
