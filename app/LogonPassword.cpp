@@ -1,10 +1,10 @@
 // The schema user's password: the deployment's settings, the logon number and the derivation.
 #include "LogonPassword.h"
 
+#include "RegularFile.h"
 #include "SysUtils.h"
 #include "VclMath.h"
 
-#include <QFile>
 #include <QSettings>
 
 #include <cmath>
@@ -15,13 +15,16 @@ namespace {
 const QString DefaultSettingsPath = QStringLiteral("/etc/patch_48136/settings.ini");
 const char *const SettingsPathVariable = "PATCH48136_SETTINGS";
 const QString Group = QStringLiteral("Logon");
+// Five short keys; anything near this size is not the settings file.
+constexpr qint64 MaxSettingsFileSize = 1024 * 1024;
 
 // The values are secrets: a message names where the setting is, never what it holds.
 Exception SettingError(const QString &File, const QString &Key, const QString &Problem)
 {
+    const QString KeyWord = Key.contains(u',') ? QStringLiteral("ключі") : QStringLiteral("ключ");
     const QString Where = File.isEmpty()
-        ? QStringLiteral("розділ [%1], ключ %2").arg(Group, Key)
-        : QStringLiteral("файл \"%1\", розділ [%2], ключ %3").arg(File, Group, Key);
+        ? QStringLiteral("розділ [%1], %2 %3").arg(Group, KeyWord, Key)
+        : QStringLiteral("файл \"%1\", розділ [%2], %3 %4").arg(File, Group, KeyWord, Key);
     return Exception(QStringLiteral("Хибне налаштування: %1: %2.").arg(Where, Problem));
 }
 
@@ -34,17 +37,17 @@ QString SettingsPath()
 class TSettingsReader
 {
 public:
-    explicit TSettingsReader(const QString &Path) : FPath(Path), FSettings(Path, QSettings::IniFormat)
+    // The file is looked at before QSettings opens it, which would block on a FIFO.
+    explicit TSettingsReader(const QString &Path) : FPath(Readable(Path)), FSettings(Path, QSettings::IniFormat)
     {
-        QFile File(Path);
-        if (!File.open(QIODevice::ReadOnly) || FSettings.status() != QSettings::NoError)
-            throw Exception(QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(Path));
+        if (FSettings.status() != QSettings::NoError)
+            throw CannotRead(Path);
     }
 
     qint64 Integer(const QString &Key, qint64 Min, qint64 Max)
     {
         const QString Text = Value(Key);
-        bool Ok = IsSignedDigits(Text);
+        bool Ok = IsPlainDecimal(Text, false);
         const qint64 Result = Ok ? Text.toLongLong(&Ok) : 0;
         if (!Ok || Result < Min || Result > Max)
             throw SettingError(FPath, Key, QStringLiteral("потрібне ціле число від %1 до %2").arg(Min).arg(Max));
@@ -71,16 +74,18 @@ public:
     const QString &Path() const { return FPath; }
 
 private:
-    static bool IsSignedDigits(const QString &Text)
+    static Exception CannotRead(const QString &Path)
     {
-        qsizetype I = (Text.startsWith(QLatin1Char('-')) || Text.startsWith(QLatin1Char('+'))) ? 1 : 0;
-        if (I == Text.size())
-            return false;
-        for (; I < Text.size(); ++I) {
-            if (Text[I] < QLatin1Char('0') || Text[I] > QLatin1Char('9'))
-                return false;
-        }
-        return true;
+        return Exception(QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(Path));
+    }
+
+    // Path, when a regular file of a settings file's size is there.
+    static const QString &Readable(const QString &Path)
+    {
+        const TFileBytes File = ReadRegularFile(Path, MaxSettingsFileSize);
+        if (File.Missing || !File.Error.isEmpty())
+            throw CannotRead(Path);
+        return Path;
     }
 
     // The raw text: QSettings' own number conversion would follow the locale.
@@ -113,6 +118,9 @@ TLogonSettings LoadLogonSettings()
     Result.Divisor = Reader.Single(QStringLiteral("Divisor"));
     if (Result.Divisor == 0)
         throw SettingError(Reader.Path(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
+    Result.File = Reader.Path();
+    // Settings that give no password are reported with the others, before any logon.
+    DerivePassword(LogonNumber(Result), Result);
     return Result;
 }
 
@@ -127,6 +135,13 @@ QString DerivePassword(long double LogonValue, const TLogonSettings &Settings)
 {
     if (Settings.Divisor == 0)
         throw SettingError(QString(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
-    const qint64 Rounded = RoundHalfEven(Power(Settings.Base, LogonValue) - static_cast<long double>(Settings.Subtrahend));
+    qint64 Rounded = 0;
+    try {
+        Rounded = RoundHalfEven(Power(Settings.Base, LogonValue) - static_cast<long double>(Settings.Subtrahend));
+    } catch (const EInvalidOp &) {
+        // An overflowing power, or a negative base with a fractional exponent.
+        throw SettingError(Settings.File, QStringLiteral("Base, IntegerPart, FractionPart, Subtrahend"),
+                           QStringLiteral("з цих чисел пароль не обчислюється"));
+    }
     return FloatToStr(static_cast<long double>(Rounded) / static_cast<long double>(Settings.Divisor));
 }

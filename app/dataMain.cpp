@@ -1,6 +1,7 @@
 // The data module's two checks.
 #include "dataMain.h"
 
+#include "Forms.h"
 #include "OracleData.h"
 #include "Registry.h"
 
@@ -26,8 +27,16 @@ bool TdmMain::IsServerInstalled()
     bool result = false;
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (registry.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Marvik\\InstalledComponents\\SERVER"))
-        && registry.ValueExists(QStringLiteral("PATH")))
+    bool opened = false;
+    try {
+        opened = registry.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Marvik\\InstalledComponents\\SERVER"));
+    } catch (const ERegistryException &e) {
+        // A registry file that cannot be read or parsed is a registry that
+        // cannot be read: the program must not run where it cannot tell.
+        // The box says why before the program ends.
+        Application->ShowException(e.Message());
+    }
+    if (opened && registry.ValueExists(QStringLiteral("PATH")))
         result = !registry.ReadString(QStringLiteral("PATH")).isEmpty();
     return result;
 }

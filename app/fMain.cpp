@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <exception>
+
 TfrmMain *frmMain = nullptr;
 const QString LogonPasswordPlaceholder = QStringLiteral("x");
 
@@ -161,11 +163,12 @@ void TfrmMain::FormShow(QObject *)
 {
     // A settings error is reported after the server check, so that the
     // program still refuses to run on a machine without the server.
-    std::optional<Exception> settingsError;
+    // Kept as thrown, so its class reaches the handler too.
+    std::exception_ptr settingsError;
     try {
         LoadSettings();
-    } catch (const Exception &e) {
-        settingsError = e;
+    } catch (const Exception &) {
+        settingsError = std::current_exception();
     }
     edtComputerName->setText(GetLocalComputerName());
     if (!dmMain->IsServerInstalled()) {
@@ -175,7 +178,7 @@ void TfrmMain::FormShow(QObject *)
         return;
     }
     if (settingsError)
-        throw *settingsError;
+        std::rethrow_exception(settingsError);
 }
 
 QString GetLocalComputerName()

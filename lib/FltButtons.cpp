@@ -348,6 +348,28 @@ void TFlatButton::SetFlat(bool Value)
     update();
 }
 
+QColor TFlatButton::Color() const
+{
+    if (FParentColor && parentWidget())
+        return parentWidget()->palette().color(parentWidget()->backgroundRole());
+    return FColor.isValid() ? FColor : SysColor(palette(), TSysColor::clWindow);
+}
+
+void TFlatButton::SetColor(const QColor &Value)
+{
+    FColor = Value;
+    FParentColor = false;
+    update();
+}
+
+void TFlatButton::SetParentColor(bool Value)
+{
+    if (Value == FParentColor)
+        return;
+    FParentColor = Value;
+    update();
+}
+
 void TFlatButton::SetDefault(bool Value)
 {
     FDefault = Value;
@@ -435,8 +457,8 @@ void TFlatButton::paintEvent(QPaintEvent *Event)
     const int W = width(), H = height();
     const TRect Client{0, 0, W, H};
 
-    // The background takes the parent's colour, the button face.
-    Canvas.BrushColor = Canvas.Sys(TSysColor::clBtnFace);
+    // The erase step: the whole client area in the button's colour.
+    Canvas.BrushColor = Color();
     Canvas.FillRect(Client);
 
     const TRect FocusRect{4, 4, W - 4, H - 4};
@@ -455,7 +477,7 @@ void TFlatButton::paintEvent(QPaintEvent *Event)
     }
 
     Canvas.Font = font();
-    Canvas.BrushColor = Canvas.Sys(TSysColor::clBtnFace);
+    Canvas.BrushColor = Color();
     PaintCaption(Canvas);
     if (hasFocus())
         Canvas.DrawFocusRect(FocusRect);

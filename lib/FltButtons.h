@@ -102,6 +102,12 @@ public:
     void SetDefault(bool Value);
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
+    // The background: the parent's colour while ParentColor holds (the
+    // default), else the colour set; setting a colour clears ParentColor.
+    QColor Color() const;
+    void SetColor(const QColor &Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int Value) { FModalResult = Value; }
 
@@ -134,6 +140,9 @@ private:
     bool FClicking = false;
     bool FDefault = false;
     bool FFlat = false;
+    // Invalid: clWindow.
+    QColor FColor;
+    bool FParentColor = true;
     bool FSpacePressed = false;
     bool FWindowCreated = false;
     int FModalResult = 0;

@@ -33,10 +33,38 @@ const QString MsgKindCaptions[5] = {
 
 namespace {
 
+// The dialog's layout, in pixels of the client area.
+// Across: the icon 16 in from the left, the text 8 past the icon, buttons 75
+// wide with gaps of 8 and a margin of 12 on each side of the row.
 constexpr int ButtonWidth = 75;
 constexpr int ButtonGap = 8;
 constexpr int ButtonMargin = 12;
 constexpr int IconSize = 32;
+constexpr int IconLeft = 16;
+constexpr int IconToText = 8;
+constexpr int TextLeft = IconLeft + IconSize + IconToText;
+// Without an icon the text starts at the buttons' margin.
+constexpr int CustomTextLeft = ButtonMargin;
+// What a text needs across beside its own width and the icon's: 16 before the
+// icon, 8 after it and 14 after the text. A text without an icon keeps the same
+// sum, so it has 26 on its right.
+constexpr int TextRightMargin = 14;
+constexpr int TextWidthMargins = IconLeft + IconToText + TextRightMargin;
+static_assert(TextLeft == 56 && TextWidthMargins == 38);
+// Down: the text (and the icon) 16 from the top, the button row 26 below the
+// text's last line, the buttons 25 high (a flat button's own height) and 11
+// left under them.
+constexpr int TextTop = 16;
+constexpr int TextToButtons = 26;
+constexpr int ButtonHeight = 25;
+constexpr int BottomMargin = 11;
+// The client height beyond the label's, and the row's top up from the bottom.
+constexpr int HeightBeyondText = TextTop + TextToButtons + ButtonHeight + BottomMargin;
+constexpr int ButtonRowFromBottom = ButtonHeight + BottomMargin;
+static_assert(HeightBeyondText == 78 && ButtonRowFromBottom == 36);
+// The form's design size; CreateEx always sets its own.
+constexpr int DesignClientWidth = 265;
+constexpr int DesignClientHeight = 80;
 const QColor TransparentColor(255, 0, 255);
 
 int CountButtons(TMsgButtonKinds Buttons)
@@ -161,7 +189,7 @@ TfrmMessageDlg::TfrmMessageDlg(QObject *AOwner)
     SetBorderStyle(TBorderStyle::bsDialog);
     SetTopmost(true);
     SetScreenCenter(true);
-    SetClientSize(265, 80);
+    SetClientSize(DesignClientWidth, DesignClientHeight);
     // The form is clBtnFace, like the buttons on it.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, SysColor(pal, TSysColor::clBtnFace));
@@ -172,11 +200,11 @@ TfrmMessageDlg::TfrmMessageDlg(QObject *AOwner)
 
     imgMain = new QLabel(this);
     imgMain->setObjectName(QStringLiteral("imgMain"));
-    imgMain->setGeometry(16, 16, IconSize, IconSize);
+    imgMain->setGeometry(IconLeft, TextTop, IconSize, IconSize);
 
     lblMessage = new TLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->move(56, 16);
+    lblMessage->move(TextLeft, TextTop);
     lblMessage->setFont(DesktopFont(13));
     lblMessage->AutoSize = true;
     lblMessage->WordWrap = false;
@@ -236,26 +264,27 @@ void TfrmMessageDlg::SetMessageText(const QString &Msg)
 {
     lblMessage->SetCaption(FinishSentence(Msg));
     lblMessage->AdjustBounds();
-    SetClientSize(width(), lblMessage->height() + 78);
+    SetClientSize(width(), lblMessage->height() + HeightBeyondText);
 }
 
 void TfrmMessageDlg::CalcButtonLayout(int ButtonCount, int &ALeft, int &ATop)
 {
     int iconWidth = 0;
     if (FMsgKind == mkCustom)
-        lblMessage->move(12, lblMessage->y());
+        lblMessage->move(CustomTextLeft, lblMessage->y());
     else
         iconWidth = ilMain.isEmpty() ? IconSize : ilMain.first().width();
-    const int textWidth = iconWidth + 38 + lblMessage->width();
+    const int textWidth = iconWidth + TextWidthMargins + lblMessage->width();
     const int rowWidth = ButtonWidth * ButtonCount + ButtonGap * (ButtonCount - 1) + 2 * ButtonMargin;
     if (rowWidth < textWidth) {
         SetClientSize(textWidth, height());
+        // The buttons and their gaps, without the row's margins, centred.
         ALeft = (width() - rowWidth + 2 * ButtonMargin) / 2;
     } else {
         SetClientSize(rowWidth, height());
         ALeft = ButtonMargin;
     }
-    ATop = height() - 36;
+    ATop = height() - ButtonRowFromBottom;
 }
 
 void TfrmMessageDlg::CreateButtons(const TMsgBtnInfoArray &Buttons)
@@ -276,24 +305,31 @@ void TfrmMessageDlg::CreateButtons(const TMsgBtnInfoArray &Buttons)
     }
 }
 
+// Esc presses at most one button, the one that answers "cancel" best.
 void TfrmMessageDlg::ChooseCancelButton()
 {
     TFlatButton *candidate = nullptr;
     int count = 0;
+    // The buttons in the order they were made, left to right.
     for (QObject *child : children()) {
         auto *button = qobject_cast<TFlatButton *>(child);
         if (!button)
             continue;
         ++count;
+        // A Cancel button: the first one takes Esc, and nothing else is looked at.
         if (button->ModalResult() == mrCancel) {
             button->SetCancel(true);
             return;
         }
+        // A No button: the last one wins, as each replaces the one before.
+        // An OK button: only as the first button, so that it never displaces a No.
         if (button->ModalResult() == mrNo || (button->ModalResult() == mrOk && count == 1))
             candidate = button;
     }
     if (!candidate)
         return;
+    // No takes Esc whatever else the dialog shows; OK only when it is the
+    // dialog's one button (count is now the number of buttons).
     if (candidate->ModalResult() == mrNo || (candidate->ModalResult() == mrOk && count == 1))
         candidate->SetCancel(true);
 }

@@ -62,6 +62,10 @@ private:
     TDebugQueryInfo *FPreviousInfo = nullptr;
 };
 
+// The statement, then a lone CR, name, " = " and display text per variable:
+// the text of the viewer and of the debug step's memo alike.
+QString QueryDisplayText(const TOracleQuery &Query);
+
 // Shows the viewer for Query modally (nothing for nullptr); ForgetPrevious
 // first drops the remembered previous statement.
 void ShowQueryDebug(TOracleQuery *Query, bool ForgetPrevious);

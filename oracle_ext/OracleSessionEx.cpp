@@ -1,20 +1,20 @@
 // The session debug switch and the query debug step.
 #include "OracleSessionEx.h"
 
-#include "Classes.h"
 #include "OracleQueryDebug.h"
 #include "libMessageMemo.h"
 
 TQueryDebugHook QueryDebugHook = nullptr;
 
 namespace {
-// The pack's query execution reads Debug and runs the step through these.
-const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun), true);
+// The pack's query execution reads Debug and runs the step through these from
+// program start; the extension is always linked whole, so this runs in every
+// program that links it.
+[[maybe_unused]] const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun), true);
 }
 
 TOracleSessionEx::TOracleSessionEx(QObject *Owner) : TOracleSession(Owner)
 {
-    Q_UNUSED(StepInstalled);
     QueryDebugHook = &QueryDebugCallback;
 }
 
@@ -32,20 +32,12 @@ bool QueryDebugRead(const TOracleQuery &Query)
     return Query.OwnDebug();
 }
 
-QString QueryDebugMemoText(const TOracleQuery &Query)
-{
-    QString variables;
-    const TVariables &vars = Query.Variables();
-    for (int i = 0; i < vars.Count(); ++i)
-        variables += u'\r' + vars.Items(i).Name() + QStringLiteral(" = ") + vars.Items(i).ValueText();
-    return StringsText(Query.SQL) + variables;
-}
-
 void QueryDebugStepRun(TOracleQuery &Query)
 {
     if (QueryDebugHook) {
         QueryDebugHook(&Query);
         return;
     }
-    ShowMessageMemo(Query.Name(), QueryDebugMemoText(Query), true);
+    // The viewer's text, but captioned with the query's own name, where the viewer takes its owner's.
+    ShowMessageMemo(Query.Name(), QueryDisplayText(Query), true);
 }

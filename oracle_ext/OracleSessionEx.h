@@ -36,6 +36,3 @@ bool QueryDebugRead(const TOracleQuery &Query);
 // The debug step: the hook when installed, else the statement and its
 // variables in the memo dialog.
 void QueryDebugStepRun(TOracleQuery &Query);
-// The memo dialog's text for a query: its SQL text, then a lone CR, name,
-// " = " and display text for each variable.
-QString QueryDebugMemoText(const TOracleQuery &Query);

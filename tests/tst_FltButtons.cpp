@@ -258,6 +258,8 @@ private slots:
     void captionRect();
     void picture_data();
     void picture();
+    void background_data();
+    void background();
     void repaintTiming_data();
     void repaintTiming();
     void dialogKeys_data();
@@ -719,6 +721,43 @@ void tst_FltButtons::picture()
     // The dotted focus rectangle on ring 4, nothing there otherwise.
     QCOMPARE(!RingIsFace(img, 4), focused);
     QVERIFY(RingIsFace(img, 5));
+}
+
+void tst_FltButtons::background_data()
+{
+    QTest::addColumn<bool>("ownColour");
+    QTest::addColumn<bool>("parentAgain");
+    QTest::newRow("parent's colour by default") << false << false;
+    QTest::newRow("colour of its own") << true << false;
+    QTest::newRow("ParentColor again") << true << true;
+}
+
+// The erase and the caption's brush take the button's colour, not the button face.
+void tst_FltButtons::background()
+{
+    QFETCH(bool, ownColour);
+    QFETCH(bool, parentAgain);
+    const QColor parentColour(10, 200, 90), own(230, 120, 0);
+    TDialogForm f;
+    QPalette pal = f.Form.palette();
+    pal.setColor(QPalette::Window, parentColour);
+    f.Form.setPalette(pal);
+    TFlatButton *b = f.btnB;
+    b->SetCaption(QString());
+    QVERIFY(b->ParentColor());
+    if (ownColour) {
+        b->SetColor(own);
+        QVERIFY(!b->ParentColor());
+    }
+    if (parentAgain)
+        b->SetParentColor(true);
+    const QColor expected = ownColour && !parentAgain ? own : parentColour;
+    QCOMPARE(b->Color(), expected);
+    QVERIFY(f.Show());
+
+    const QImage img = b->grab().toImage();
+    for (int n = 3; n < 12; ++n)
+        QCOMPARE(CheckFrame(img, Ring(img.width(), img.height(), n), expected, expected), QString());
 }
 
 void tst_FltButtons::repaintTiming_data()

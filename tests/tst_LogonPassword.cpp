@@ -69,6 +69,8 @@ private slots:
     void loadMissingKey();
     void loadMalformedKey_data();
     void loadMalformedKey();
+    void loadNoPassword_data();
+    void loadNoPassword();
 
 private:
     // Writes [Logon] with the good keys, Overrides replacing them and Omit
@@ -252,9 +254,17 @@ void TestLogonPassword::derivePasswordReference()
 
 void TestLogonPassword::derivePasswordOutOfRange()
 {
-    // 10^19 has no signed 64-bit integer.
-    const TLogonSettings S = Settings(19, 0, 10, 0, 1);
-    QVERIFY_THROWS_EXCEPTION(EInvalidOp, DerivePassword(LogonNumber(S), S));
+    // 10^19 has no signed 64-bit integer: a settings error, not a floating-point one.
+    TLogonSettings S = Settings(19, 0, 10, 0, 1);
+    S.File = QStringLiteral("/srv/p/settings.ini");
+    try {
+        DerivePassword(LogonNumber(S), S);
+        QFAIL("no error");
+    } catch (const EInvalidOp &) {
+        QFAIL("floating-point error");
+    } catch (const Exception &E) {
+        QVERIFY2(E.Message().contains(S.File) && E.Message().contains(QStringLiteral("Base")), qPrintable(E.Message()));
+    }
 }
 
 void TestLogonPassword::loadGoodFile()
@@ -323,6 +333,35 @@ void TestLogonPassword::loadMalformedKey()
     QFETCH(QString, value);
     WriteSettings({{key, value}});
     VerifyNamesKey(LoadError(), key, value);
+}
+
+void TestLogonPassword::loadNoPassword_data()
+{
+    QTest::addColumn<QString>("integerPart");
+    QTest::addColumn<QString>("fractionPart");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("subtrahend");
+
+    QTest::newRow("power overflows") << "4000" << "271828182" << "17.25" << "24.5";
+    QTest::newRow("power beyond 64 bits") << "47" << "271828182" << "17.25" << "24.5";
+    QTest::newRow("negative Base, fractional exponent") << "31337" << "271828182" << "-3.75" << "24.5";
+    QTest::newRow("Subtrahend beyond 64 bits") << "31337" << "271828182" << "1.0001" << "123456789000000000000000";
+}
+
+// Numbers each well formed whose power gives no password: the settings error, no value in it.
+void TestLogonPassword::loadNoPassword()
+{
+    QFETCH(QString, integerPart);
+    QFETCH(QString, fractionPart);
+    QFETCH(QString, base);
+    QFETCH(QString, subtrahend);
+    WriteSettings({{QStringLiteral("IntegerPart"), integerPart}, {QStringLiteral("FractionPart"), fractionPart},
+                   {QStringLiteral("Base"), base}, {QStringLiteral("Subtrahend"), subtrahend}});
+    const QString Message = LoadError();
+    QVERIFY2(!Message.contains(QStringLiteral("floating point")), qPrintable(Message));
+    VerifyNamesKey(Message, QStringLiteral("Base"), base);
+    for (const QString &Value : {integerPart, subtrahend})
+        QVERIFY2(!Message.contains(Value), qPrintable(Message));
 }
 
 VCL_TEST_MAIN(TestLogonPassword)

@@ -5,6 +5,8 @@
 #include "VclTest.h"
 
 #include <QLocale>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -146,6 +148,11 @@ private slots:
     void withoutClientLibrary()
     {
         FServer.reset();  // the default client: no Oracle client on this machine
+        QTemporaryDir emptyHome;
+        const bool hadHome = qEnvironmentVariableIsSet("ORACLE_HOME");
+        const QByteArray oldHome = qgetenv("ORACLE_HOME");
+        qputenv("ORACLE_HOME", QFile::encodeName(emptyHome.path()));
+        auto restoreHome = qScopeGuard([&] { hadHome ? qputenv("ORACLE_HOME", oldHome) : qunsetenv("ORACLE_HOME"); });
         TOracleSession session;
         Logon(session, QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
         try {
@@ -154,7 +161,9 @@ private slots:
         } catch (const EOracleError &) {
             QFAIL("not an Oracle error");
         } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Oracle client library could not be loaded"));
+            QVERIFY2(e.Message().startsWith(QStringLiteral("Oracle client library could not be loaded")),
+                     qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(emptyHome.path()), qPrintable(e.Message()));
         }
         QVERIFY(!session.Connected());
     }

@@ -4,6 +4,7 @@
 
 #include "Oracle.h"
 #include "OracleData.h"
+#include "OracleQueryDebug.h"
 #include "OracleSessionEx.h"
 #include "ScriptedOracleServer.h"
 #include "StdCtrls.h"
@@ -104,7 +105,7 @@ void TestOracleDebugFallback::memoShowsStatement()
         query.DeclareVariable(QStringLiteral("b"), otString);
         query.SetVariable(QStringLiteral("a"), 1);
     }
-    QCOMPARE(QueryDebugMemoText(query), text);
+    QCOMPARE(QueryDisplayText(query), text);
 
     TShown shown;
     Capture(shown);

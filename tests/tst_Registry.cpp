@@ -31,6 +31,19 @@ class tst_Registry : public QObject
         UseRegistry(QByteArray(Header) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n" + Line + "\n");
     }
 
+    // The message with which opening Key fails; empty when it does not.
+    static QString OpenError(const QString &Key = QString::fromLatin1(ServerKey))
+    {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        try {
+            reg.OpenKeyReadOnly(Key);
+        } catch (const ERegistryException &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
 private slots:
     void cleanup() { qunsetenv("PATCH48136_REGISTRY"); }
 
@@ -127,14 +140,17 @@ private slots:
     {
         // A directory where the file should be cannot be read as one.
         qputenv("PATCH48136_REGISTRY", FDir.path().toLocal8Bit());
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        try {
-            reg.OpenKeyReadOnly(QString::fromLatin1(ServerKey));
-            QFAIL("no exception");
-        } catch (const ERegistryException &e) {
-            QVERIFY2(e.Message().contains(FDir.path()), qPrintable(e.Message()));
-        }
+        const QString error = OpenError();
+        QVERIFY2(error.contains(FDir.path()), qPrintable(error));
+    }
+
+    // A file this large is no registry of the system: refused before it fills memory.
+    void tooLargeFile()
+    {
+        const QString path = WriteFile(Header);
+        QVERIFY(QFile::resize(path, 16 * 1024 * 1024 + 1));
+        qputenv("PATCH48136_REGISTRY", path.toLocal8Bit());
+        QCOMPARE(OpenError(), QStringLiteral("Registry file %1 is larger than 16777216 bytes").arg(path));
     }
 
     void defaultValueAndDeletions()
@@ -182,23 +198,21 @@ private slots:
         QTest::newRow("bad dword") << QByteArray(Header) + key + "\"N\"=dword:xyz\n" << 4;
         QTest::newRow("bad hex byte") << QByteArray(Header) + key + "\n\"B\"=hex:01,zz\n" << 5;
         QTest::newRow("unknown data") << QByteArray(Header) + key + "\"B\"=qword:1\n" << 4;
-        QTest::newRow("not text") << QByteArray(Header) + key + "\"B\"=\"\xFF\xFE\xFD\"\n" << 0;
+        QTest::newRow("not text") << QByteArray(Header) + key + "\"B\"=\"\xFF\xFE\xFD\"\n" << 4;
+        QTest::newRow("UTF-8 cut at the end") << QByteArray(Header) + key + "\"B\"=\"\xD0" << 4;
+        QByteArray utf16("\xFF\xFE");
+        const QString text = QString::fromLatin1(QByteArray(Header) + key);
+        utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16 cut in a character") << utf16 + 'x' << 4;
     }
     void badFile()
     {
         QFETCH(QByteArray, contents);
         QFETCH(int, line);
         UseRegistry(contents);
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        try {
-            reg.OpenKeyReadOnly(QStringLiteral("SOFTWARE"));
-            QFAIL("no exception");
-        } catch (const ERegistryException &e) {
-            QVERIFY2(e.Message().contains(MachineRegistryPath()), qPrintable(e.Message()));
-            if (line > 0)
-                QVERIFY2(e.Message().contains(QStringLiteral("line %1:").arg(line)), qPrintable(e.Message()));
-        }
+        const QString error = OpenError(QStringLiteral("SOFTWARE"));
+        QVERIFY2(error.contains(MachineRegistryPath()), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("line %1:").arg(line)), qPrintable(error));
     }
 };
 

@@ -1,5 +1,6 @@
 // The VCL layer: modal results, termination, the error box, dialog keys,
 // accelerators, virtual keys, text drawing and memo line lists.
+#include "Classes.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Graphics.h"
@@ -38,6 +39,8 @@ private slots:
     void lineToExcludesEndPoint();
     void labelMeasuresLines();
     void memoLines();
+    void textLines_data();
+    void textLines();
 };
 
 void TestVcl::cleanup()
@@ -318,6 +321,29 @@ void TestVcl::memoLines()
     AppendMemoLine(&log, QString());
     AppendMemoLine(&log, QStringLiteral("done"));
     QCOMPARE(MemoText(&log), QStringLiteral("begin\r\nend;\r\n\r\ndone\r\n"));
+}
+
+void TestVcl::textLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    // Text drawing sees the same breaks, all as LF, a final one kept.
+    QTest::addColumn<QString>("lf");
+    QTest::newRow("empty") << QString() << QStringList() << QString();
+    QTest::newRow("one break alone") << "\r" << QStringList{QString()} << "\n";
+    QTest::newRow("final break starts no line") << "a\r\nb\r\n" << QStringList{"a", "b"} << "a\nb\n";
+    QTest::newRow("two final breaks") << "a\n\n" << QStringList{"a", QString()} << "a\n\n";
+    QTest::newRow("CR LF, lone CR, lone LF") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"} << "a\nb\nc\nd";
+    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", QString(), "b"} << "a\n\nb";
+}
+
+void TestVcl::textLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, lf);
+    QCOMPARE(TextLines(text), lines);
+    QCOMPARE(LfLineBreaks(text), lf);
 }
 
 VCL_TEST_MAIN(TestVcl)

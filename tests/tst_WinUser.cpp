@@ -72,6 +72,27 @@ void LeaveSocket(const QByteArray &Path)
     close(fd);
 }
 
+// Windows-1251 from 0x80 to 0xFF as the code page defines it; 0 where it has
+// no character (0x98).
+const char16_t Windows1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // C0: А..Я, а..я
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
 LRESULT Ignore(UINT, WPARAM, LPARAM)
 {
     return 0;
@@ -228,6 +249,26 @@ private slots:
         }
     }
 
+    // Every character of the basic plane, one by one, and every byte.
+    void codePageAgainstDefinition()
+    {
+        QHash<char16_t, char> bytes;
+        for (int i = 0; i < 128; ++i)
+            if (Windows1251High[i] != 0)
+                bytes.insert(Windows1251High[i], char(0x80 + i));
+        for (int code = 0; code < 0x10000; ++code) {
+            const char16_t c = char16_t(code);
+            const char expected = code < 0x80 ? char(code) : bytes.value(c, '?');
+            if (ToAnsi(QString(QChar(c))) != QByteArray(1, expected))
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0'))));
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            const char16_t high = byte < 0x80 ? 0 : Windows1251High[byte - 0x80];
+            const char16_t c = byte < 0x80 ? char16_t(byte) : high != 0 ? high : char16_t(0xFFFD);
+            QCOMPARE(FromAnsi(QByteArray(1, char(byte))), QString(QChar(c)));
+        }
+    }
+
     void registerWindowMessage()
     {
         const UINT message = RegisterWindowMessageA(InterfaceName);
@@ -322,7 +363,7 @@ private slots:
     }
 
     // An object already under the name: one left by an ended process is used
-    // (grown to the size asked for, and gone once closed); one that others
+    // (made exactly the size asked for, and gone once closed); one that others
     // may reach is not.
     void existingObject_data()
     {
@@ -352,6 +393,12 @@ private slots:
         QCOMPARE(mapping != 0, used);
         QCOMPARE(opened != 0, used);
         if (used) {
+            const int again = shm_open(ObjectName(name).constData(), O_RDONLY, 0);
+            QVERIFY(again >= 0);
+            struct stat st{};
+            QCOMPARE(fstat(again, &st), 0);
+            close(again);
+            QCOMPARE(qint64(st.st_size), qint64(64));
             void *view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 64);
             QVERIFY(view);
             std::memset(view, 'x', 64);
@@ -423,6 +470,39 @@ private slots:
         QCOMPARE(FindWindowA(className), HWND(0));
         QCOMPARE(SendMessageA(window, RegisterWindowMessageA(InterfaceName), 1000, buffer.size()), LRESULT(0));
         QVERIFY(!SetForegroundWindow(window));
+    }
+
+    // A window that let a message time out is not waited for again when it is
+    // to come to the front. Its socket takes connections and never answers.
+    void noSecondWaitAfterTimeOut()
+    {
+        const QByteArray className = "THungForm";
+        QVERIFY(DestroyWindow(CreateMessageWindow(className, Ignore)));  // makes the class directory
+        const QByteArray path = ClassDir(className) + '/' + QByteArray::number(getpid()) + "-hung";
+        const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const sockaddr_un address = UnixAddress(path);
+        QVERIFY(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(listen(listener, 8) == 0);
+        SetSendTimeout(100);
+        const auto restore = qScopeGuard([&]() {
+            SetSendTimeout(30000);
+            close(listener);
+            unlink(path.constData());
+        });
+        // Every connection made so far, taken from the queue.
+        auto connections = [&]() {
+            int count = 0;
+            for (int fd; (fd = accept(listener, nullptr, nullptr)) >= 0; ++count)
+                close(fd);
+            return count;
+        };
+
+        const HWND window = FindWindowA(className);
+        QVERIFY(window);
+        connections();
+        QCOMPARE(SendMessageA(window, 0xC001, 1000, 1), LRESULT(0));
+        QVERIFY(!SetForegroundWindow(window));
+        QCOMPARE(connections(), 1);
     }
 
     // The receiver serves only its own user, even when another one gets

@@ -1,4 +1,6 @@
-// End-to-end tests of the patch runner: the real main form and data module against the scripted Oracle server.
+// End-to-end tests of the patch runner: the real main form and data module against the scripted Oracle server,
+// and the update request once more through the pack's own Oracle client and the fake client library.
+#include "FakeOci.h"
 #include "ScriptedOracleServer.h"
 #include "StdCtrls.h"
 #include "Variants.h"
@@ -10,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -24,8 +27,13 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Set for the second pass: the scripted server answers through the fake client library.
+bool ThroughClient = false;
 
 const char *const RegistryVariable = "PATCH48136_REGISTRY";
 const char *const SettingsVariable = "PATCH48136_SETTINGS";
@@ -282,15 +290,23 @@ private slots:
     void terminateEndsAfterFinalStep();
     void noServerInstalled_data();
     void noServerInstalled();
+    void registryFileBroken_data();
+    void registryFileBroken();
     void pathOfWrongType();
     void settingsBroken_data();
     void settingsBroken();
+    void settingsNotAFile_data();
+    void settingsNotAFile();
     void passwordInLocale_data();
     void passwordInLocale();
 
 private:
     void WriteRegistry(const QByteArray &Values);
+    // A FIFO, a directory or a symbolic link to itself ("fifo", "directory", "loop") in the test folder; an absolute path as given.
+    QString SpecialFile(const QString &Name);
     void WriteSettings(const TSettingsText &S);
+    // Makes the pack reach FServer: directly, or through its client and the fake library.
+    void InstallServer();
     // The account brln; by default with the derived password.
     void AddBrln(const QString &Password = QString());
     // As the program does: the main form first, then the data module; then the form is shown.
@@ -303,6 +319,7 @@ private:
     QTemporaryDir FDir;
     QLocale FLocale;
     std::unique_ptr<ScriptedOracleServer> FServer;
+    std::unique_ptr<FakeOci::TUse> FUse;
     QString FHost;
     QString FPassword;  // what the derivation must give
 };
@@ -323,7 +340,7 @@ void TestMain::initTestCase()
 void TestMain::init()
 {
     FServer = std::make_unique<ScriptedOracleServer>();
-    FServer->Install();
+    InstallServer();
     FServer->AddTable(QStringLiteral("BRLN"), QStringLiteral("XXX"));
     FServer->SetVersionRows({QStringLiteral("1.1.3.4")});
     WriteRegistry(ServerPath);
@@ -338,12 +355,24 @@ void TestMain::cleanup()
     frmMain = nullptr;
     delete dmMain;
     dmMain = nullptr;
+    FUse.reset();
     FServer.reset();
     Application->ClearTerminated();
     QLocale::setDefault(FLocale);
     qunsetenv(RegistryVariable);
     qunsetenv(SettingsVariable);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestMain::InstallServer()
+{
+    FUse.reset();
+    if (!ThroughClient) {
+        FServer->Install();
+        return;
+    }
+    FUse = FakeOci::Use(*FServer);
+    FakeOci::ResetServerCalls();
 }
 
 void TestMain::WriteRegistry(const QByteArray &Values)
@@ -353,6 +382,21 @@ void TestMain::WriteRegistry(const QByteArray &Values)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(RegistryHeader + Values);
     qputenv(RegistryVariable, path.toLocal8Bit());
+}
+
+QString TestMain::SpecialFile(const QString &Name)
+{
+    if (QDir::isAbsolutePath(Name))
+        return Name;
+    const QString path = FDir.filePath(Name);
+    const QByteArray local = QFile::encodeName(path);
+    if (Name == QLatin1String("fifo"))
+        mkfifo(local.constData(), 0600);
+    else if (Name == QLatin1String("directory"))
+        QDir().mkdir(path);
+    else if (Name == QLatin1String("loop"))
+        symlink(local.constData(), local.constData());
+    return path;
 }
 
 void TestMain::WriteSettings(const TSettingsText &S)
@@ -394,6 +438,9 @@ QList<TSeenDialog> TestMain::Press(const QList<TAnswer> &Plan)
 void TestMain::VerifyAfterRequest(const QList<TSeenDialog> &Seen) const
 {
     QCOMPARE(FServer->OpenConnections(), 0);
+    // Of the client's handles only the environment is left: it lives for the process.
+    if (ThroughClient)
+        QCOMPARE(FakeOci::LiveHandles(), 1);
     QVERIFY(!frmMain->ossMain->Connected());
     QCOMPARE(frmMain->ossMain->LogonPassword, LogonPasswordPlaceholder);
     for (const TSeenDialog &dialog : Seen) {
@@ -492,6 +539,14 @@ void TestMain::firstRun()
     QVERIFY(!FServer->HasTable(QStringLiteral("BRLN"), QStringLiteral("XXX")));
     QVERIFY(!Application->Terminated());
     VerifyAfterRequest(seen);
+    if (ThroughClient) {
+        // One round trip per step: the count query's row comes with its execute.
+        const QString execute = QStringLiteral("OCIStmtExecute");
+        QCOMPARE(FakeOci::ServerCallNames(),
+                 (QStringList{QStringLiteral("OCIServerAttach"), QStringLiteral("OCISessionBegin"), execute, execute, execute,
+                              execute, QStringLiteral("OCITransCommit"), QStringLiteral("OCISessionEnd"),
+                              QStringLiteral("OCIServerDetach")}));
+    }
 }
 
 void TestMain::secondRunFindsFixInPlace()
@@ -609,8 +664,9 @@ void TestMain::laterStageRaises()
 void TestMain::tableOnlyInAnotherSchema()
 {
     // A server without the own schema's table.
+    FUse.reset();
     FServer = std::make_unique<ScriptedOracleServer>();
-    FServer->Install();
+    InstallServer();
     AddBrln();
     FServer->SetVersionRows({QStringLiteral("1.1.4.6")});
     FServer->AddTable(QStringLiteral("OTHER"), QStringLiteral("XXX"));
@@ -846,6 +902,66 @@ void TestMain::noServerInstalled()
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
 }
 
+// A registry file that cannot be read or parsed: its error in the platform's
+// box, then the program ends as on a machine without the server.
+void TestMain::registryFileBroken_data()
+{
+    QTest::addColumn<QString>("special");  // a file other than a plain one; empty: one holding contents
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("error");  // %1 the file
+    QTest::addColumn<bool>("asOwner");  // only when the test does not run as root
+
+    const QByteArray valid = RegistryHeader + ServerPath;
+    const QString notRegular = QStringLiteral("Registry file %1 is not a regular file.");
+    QByteArray utf16("\xFF\xFE");
+    const QString text = QString::fromLatin1(valid);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << notRegular << false;
+    QTest::newRow("directory") << "directory" << QByteArray() << notRegular << false;
+    QTest::newRow("device") << "/dev/zero" << QByteArray() << notRegular << false;
+    QTest::newRow("link to itself") << "loop" << QByteArray()
+                                    << "Registry file %1 cannot be read: Too many levels of symbolic links." << false;
+    QTest::newRow("no read permission") << QString() << valid << "Registry file %1 cannot be read: Permission denied."
+                                        << true;
+    QTest::newRow("wrong header") << QString() << QByteArray("REGEDIT4\n") + valid.mid(valid.indexOf('\n'))
+        << "Registry file %1, line 1: the file does not start with \"Windows Registry Editor Version 5.00\"" << false;
+    QTest::newRow("syntax error after the value") << QString() << valid + "\n\"B\"=hex:01,zz\n"
+                                                  << "Registry file %1, line 6: \"zz\" is not a hex byte." << false;
+    QTest::newRow("UTF-16 cut in a character") << QString() << utf16 + 'x'
+        << "Registry file %1, line 5: the UTF-16 text ends in half a character." << false;
+    QTest::newRow("not UTF-8") << QString() << valid + "\"B\"=\"\xC0\xAF\"\n"
+                               << "Registry file %1, line 5: the line is neither UTF-8 nor UTF-16 text." << false;
+}
+
+void TestMain::registryFileBroken()
+{
+    QFETCH(QString, special);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, error);
+    QFETCH(bool, asOwner);
+    if (asOwner && geteuid() == 0)
+        QSKIP("root reads every file");
+    QString path = FDir.filePath(QStringLiteral("registry.reg"));
+    if (special.isEmpty()) {
+        WriteRegistry(QByteArray());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        if (asOwner)
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+    } else {
+        path = SpecialFile(special);
+        qputenv(RegistryVariable, QFile::encodeName(path));
+    }
+    AddBrln();
+    const QList<TSeenDialog> seen = StartProgram();
+    const QString text = QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий.");
+    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error.arg(path), ""}.join(u'|'),
+                                           TSeenDialog{"message", ErrorCaption, text, QString(), QString()}.Summary()}));
+    QVERIFY(Application->Terminated());
+}
+
 void TestMain::pathOfWrongType()
 {
     WriteRegistry("\"PATH\"=dword:00000001\n");
@@ -907,6 +1023,27 @@ void TestMain::settingsBroken()
     VerifyAfterRequest(seen);
 }
 
+// What is not a plain file is refused without being read; a FIFO would block the program.
+void TestMain::settingsNotAFile_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("device") << "/dev/zero";
+    QTest::newRow("directory") << "directory";
+}
+
+void TestMain::settingsNotAFile()
+{
+    QFETCH(QString, special);
+    const QString path = SpecialFile(special);
+    qputenv(SettingsVariable, QFile::encodeName(path));
+    AddBrln();
+    const QList<TSeenDialog> seen = StartProgram();
+    const QString error = QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(path);
+    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error, ""}.join(u'|')}));
+    QVERIFY(!Application->Terminated());
+}
+
 void TestMain::passwordInLocale_data()
 {
     QTest::addColumn<TSettingsText>("settings");
@@ -940,5 +1077,22 @@ void TestMain::passwordInLocale()
     VerifyAfterRequest(seen);
 }
 
-VCL_TEST_MAIN(TestMain)
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    TApplication app(argc, argv);
+    TestMain tc;
+    const int failed = RunVclTest(&tc, argc, argv);
+    // The update request's paths once more, through the pack's Oracle client against the fake client library.
+    ThroughClient = true;
+    const QStringList throughClient{QString::fromLocal8Bit(argv[0]),
+                                    QStringLiteral("firstRun"),
+                                    QStringLiteral("secondRunFindsFixInPlace"),
+                                    QStringLiteral("versionCheck"),
+                                    QStringLiteral("failingScriptCommand"),
+                                    QStringLiteral("laterStageRaises"),
+                                    QStringLiteral("directLogonFails"),
+                                    QStringLiteral("logonDialogAsAnotherUser")};
+    return failed + QTest::qExec(&tc, throughClient);
+}
 #include "tst_fMain.moc"

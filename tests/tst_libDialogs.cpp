@@ -470,6 +470,10 @@ void tst_libDialogs::hotKeys_data()
     QTest::newRow("R under OK and Close") << int(Bit(mbkOk) | Bit(mbkClose)) << int(Qt::Key_R) << 0 << "r" << 27 << 1;
     QTest::newRow("plain C presses All") << int(Bit(mbkAll) | Bit(mbkCancel)) << int(Qt::Key_C) << 0 << "c" << 54 << 8;
     QTest::newRow("Ctrl+C does not") << int(Bit(mbkAll) | Bit(mbkCancel)) << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << 54 << StaysOpen;
+    // Qt gives Ctrl with a Cyrillic letter its letter as text; still no hot key.
+    QTest::newRow("Ctrl+Cyrillic es on the C key") << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << int(Qt::ControlModifier) << "с" << 54 << StaysOpen;
+    QTest::newRow("Ctrl+Cyrillic es, no physical key") << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << int(Qt::ControlModifier) << "с" << 0 << StaysOpen;
+    QTest::newRow("Cyrillic es presses All") << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << 0 << "с" << 0 << 8;
     QTest::newRow("other key") << yesNo << int(Qt::Key_Q) << 0 << "q" << 24 << StaysOpen;
 }
 

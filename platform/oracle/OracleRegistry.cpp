@@ -1,7 +1,7 @@
 // The component pack's registry reader.
 #include "OracleRegistry.h"
 
-#include "WinUser.h"
+#include "WinCodePage.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ QByteArray AnsiData(const TRegistryValue &Value)
     case REG_SZ:
     case REG_EXPAND_SZ:
     case REG_MULTI_SZ:
-        return ToAnsi(QString::fromUtf16(reinterpret_cast<const char16_t *>(Value.Data.constData()), Value.Data.size() / 2));
+        return ToAnsi(FromUtf16LE(Value.Data));
     default:
         return Value.Data;
     }

@@ -4,7 +4,10 @@
 #include "Classes.h"
 #include "Variants.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,38 +17,96 @@ bool IsRemark(const QString &Trimmed)
     return remark.match(Trimmed).hasMatch();
 }
 
-// The first words of a text in lower case, comments and literals left out.
-QStringList LeadingWords(const QString &Text, int Count)
+bool IsWordChar(QChar C)
 {
-    QStringList words;
-    QString word;
-    auto flush = [&]() {
-        if (!word.isEmpty())
-            words.append(word.toLower());
-        word.clear();
-    };
-    for (qsizetype i = 0; i < Text.size() && words.size() < Count; ++i) {
-        const QChar c = Text.at(i);
-        if (c == u'-' && Text.mid(i, 2) == QLatin1String("--")) {
-            flush();
-            i = Text.indexOf(u'\n', i);
-            if (i < 0)
-                break;
-        } else if (c == u'/' && Text.mid(i, 2) == QLatin1String("/*")) {
-            flush();
-            i = Text.indexOf(QLatin1String("*/"), i + 2);
-            if (i < 0)
-                break;
-            ++i;
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#') {
-            word += c;
-        } else {
-            flush();
-        }
-    }
-    flush();
-    return words.mid(0, Count);
+    return C.isLetterOrNumber() || C == u'_' || C == u'$' || C == u'#';
 }
+
+// The first words in lower case of the script's text from a position on,
+// comments left out. Every command asks from its first line; each stretch of
+// text between line ends and comments is read once for all of them, so a long
+// script costs its length, not its length for every command.
+class TLeadingWords
+{
+public:
+    TLeadingWords(const QString &Text, int Count) : FText(Text), FCount(Count)
+    {
+        for (qsizetype i = 0; i + 1 < FText.size(); ++i)
+            if (FText[i] == u'*' && FText[i + 1] == u'/')
+                FCommentEnds.push_back(i);
+    }
+
+    // Pos starts a line or follows a comment, outside any word or comment.
+    QStringList From(qsizetype Pos)
+    {
+        struct TStep
+        {
+            qsizetype Pos;
+            QStringList Words;
+        };
+        std::vector<TStep> steps;
+        while (Pos < FText.size() && !FKnown.contains(Pos)) {
+            qsizetype next = FText.size();
+            QStringList words = Stretch(Pos, next);
+            const bool enough = words.size() >= FCount;
+            steps.push_back({Pos, std::move(words)});
+            if (enough)
+                break;
+            Pos = next;
+        }
+        QStringList tail = FKnown.value(Pos);
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            if (step->Words.size() < FCount)
+                step->Words += tail;
+            tail = step->Words.mid(0, FCount);
+            FKnown.insert(step->Pos, tail);
+        }
+        return tail;
+    }
+
+private:
+    // The words from Pos up to the next line end or comment; Next is where
+    // the text goes on afterwards (past the line end or the comment).
+    QStringList Stretch(qsizetype Pos, qsizetype &Next) const
+    {
+        QStringList words;
+        QString word;
+        auto flush = [&]() {
+            if (!word.isEmpty())
+                words.append(word.toLower());
+            word.clear();
+        };
+        const qsizetype n = FText.size();
+        for (qsizetype i = Pos; i < n && words.size() < FCount; ++i) {
+            const QChar c = FText[i];
+            if (c == u'-' && i + 1 < n && FText[i + 1] == u'-') {
+                const qsizetype end = FText.indexOf(u'\n', i);
+                Next = end < 0 ? n : end + 1;
+                break;
+            }
+            if (c == u'/' && i + 1 < n && FText[i + 1] == u'*') {
+                const auto end = std::lower_bound(FCommentEnds.begin(), FCommentEnds.end(), i + 2);
+                Next = end == FCommentEnds.end() ? n : *end + 2;
+                break;
+            }
+            if (c == u'\n') {
+                Next = i + 1;
+                break;
+            }
+            if (IsWordChar(c))
+                word += c;
+            else
+                flush();
+        }
+        flush();
+        return words;
+    }
+
+    const QString &FText;
+    const int FCount;
+    std::vector<qsizetype> FCommentEnds;  // where each "*/" starts
+    QHash<qsizetype, QStringList> FKnown;
+};
 
 bool IsPLSQLBlock(const QStringList &Words)
 {
@@ -149,6 +210,15 @@ TOracleCommand *TOracleScript::CurrentCommand() const
 std::vector<TOracleCommand> TOracleScript::SplitCommands(const QStringList &Lines)
 {
     std::vector<TOracleCommand> commands;
+    const QString text = Lines.join(u'\n');
+    TLeadingWords leadingWords(text, 6);
+    std::vector<qsizetype> lineStarts(std::size_t(Lines.size()));
+    for (qsizetype k = 0, start = 0; k < Lines.size(); start += Lines[k].size() + 1, ++k)
+        lineStarts[std::size_t(k)] = start;
+    // The first line from each one on that closes a comment; Lines.size() for none.
+    std::vector<qsizetype> commentEnd(std::size_t(Lines.size()) + 1, Lines.size());
+    for (qsizetype k = Lines.size() - 1; k >= 0; --k)
+        commentEnd[std::size_t(k)] = Lines[k].contains(QLatin1String("*/")) ? k : commentEnd[std::size_t(k) + 1];
     qsizetype i = 0;
     while (i < Lines.size()) {
         const QString first = Lines[i].trimmed();
@@ -158,9 +228,7 @@ std::vector<TOracleCommand> TOracleScript::SplitCommands(const QStringList &Line
         }
         if (first.startsWith(QLatin1String("/*"))) {
             // A comment alone is skipped; one that a statement follows on its last line belongs to it.
-            qsizetype end = i;
-            while (end < Lines.size() && !Lines[end].contains(QLatin1String("*/")))
-                ++end;
+            const qsizetype end = commentEnd[std::size_t(i)];
             if (end >= Lines.size()) {
                 i = end;
                 continue;
@@ -172,7 +240,7 @@ std::vector<TOracleCommand> TOracleScript::SplitCommands(const QStringList &Line
             }
         }
         TOracleCommand command;
-        command.FWords = LeadingWords(Lines.mid(i).join(u'\n'), 6);
+        command.FWords = leadingWords.From(lineStarts[std::size_t(i)]);
         command.FIsPLSQL = IsPLSQLBlock(command.FWords);
         bool semicolon = false;
         for (; i < Lines.size(); ++i) {

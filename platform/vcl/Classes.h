@@ -1,4 +1,4 @@
-// String lists as the VCL's TStrings hands them over: whole text and lines.
+// String lists and line breaks as the VCL's TStrings hands them over.
 #pragma once
 
 #include <QString>
@@ -13,24 +13,24 @@ inline QString StringsText(const QStringList &Lines)
     return text;
 }
 
+// Text with every line break as LF: CR LF and a lone CR become LF, as the
+// VCL and GDI take all three for a break.
+inline QString LfLineBreaks(const QString &Text)
+{
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 // The lines of a text: CR LF, a lone CR and a lone LF each end a line; a final
 // line break does not start another (empty) line.
 inline QStringList TextLines(const QString &Text)
 {
-    QStringList lines;
-    QString line;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines.append(line);
-            line.clear();
-            if (c == u'\r' && i + 1 < Text.size() && Text.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.isEmpty())
-        lines.append(line);
-    return lines;
+    QString text = LfLineBreaks(Text);
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
 }

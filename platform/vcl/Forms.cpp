@@ -43,8 +43,10 @@ TCustomForm::TCustomForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
 TCustomForm::~TCustomForm()
 {
+    // The caller of ShowModal owns the form and frees it after the loop; a form
+    // freed inside its own loop would be freed twice, so stop here instead.
     if (FModalLoop)
-        FModalLoop->exit();
+        qFatal("TCustomForm: a form was deleted during its own modal loop");
 }
 
 void TCustomForm::SetModalResult(int Value)
@@ -63,13 +65,10 @@ int TCustomForm::ShowModal()
     show();
     activateWindow();
 
-    QPointer<TCustomForm> self(this);
     QEventLoop loop;
     FModalLoop = &loop;
     Application->PushModalLoop(&loop);
     for (;;) {
-        if (!self)
-            break;
         if (Application->Terminated()) {
             FModalResult = mrCancel;
             break;
@@ -79,8 +78,6 @@ int TCustomForm::ShowModal()
         loop.exec(QEventLoop::DialogExec);
     }
     Application->PopModalLoop(&loop);
-    if (!self)
-        return mrCancel;
     FModalLoop = nullptr;
     hide();
     setWindowModality(Qt::NonModal);
@@ -143,8 +140,11 @@ bool TCustomForm::HandleKeyPress(QWidget *Target, QKeyEvent *Event)
         return delivered;
 
     // The character comes after the key-down, as long as the key-down did not end the modal loop.
+    // Ctrl without Alt makes a control character, never a letter, whatever
+    // text the layout gives (Qt keeps the Cyrillic letter).
     const QString text = Event->text();
-    if (target && text.size() == 1 && text[0].isPrint() && ((shift & Qt::AltModifier) || !WantsChars(target))
+    const bool controlChar = (shift & Qt::ControlModifier) && !(shift & Qt::AltModifier);
+    if (target && !controlChar && text.size() == 1 && text[0].isPrint() && ((shift & Qt::AltModifier) || !WantsChars(target))
         && !(FModalLoop && FModalResult != 0))
         BroadcastDialogChar(this, text[0], shift);
     return delivered;

@@ -31,7 +31,8 @@ public:
     void SetModalResult(int Value);
 
     // Shows the form modally and returns its modal result. The close box,
-    // Close and the application's request to end leave 2.
+    // Close and the application's request to end leave 2. The caller owns the
+    // form and keeps it until this returns: nothing may delete it in the loop.
     int ShowModal();
     bool IsModal() const { return FModalLoop != nullptr; }
     // Modal: modal result 2. Otherwise the window closes (the main form ends the program).

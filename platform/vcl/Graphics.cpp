@@ -1,6 +1,8 @@
 // Canvas, rectangles, system colours and text drawing.
 #include "Graphics.h"
 
+#include "Classes.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -43,15 +45,6 @@ QColor SysColor(const QPalette &Palette, TSysColor Color)
 
 namespace {
 
-// GDI breaks lines at CR LF, lone CR and lone LF.
-QString NormalizeBreaks(const QString &Text)
-{
-    QString s = Text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-    return s;
-}
-
 int QtFlags(unsigned Flags)
 {
     int f = 0;
@@ -82,7 +75,7 @@ int QtFlags(unsigned Flags)
 
 TRect CalcTextRect(const QFont &Font, const QString &Text, TRect R, unsigned Flags)
 {
-    const QString text = NormalizeBreaks(Text);
+    const QString text = LfLineBreaks(Text);
     if (text.isEmpty())
         return {R.Left, R.Top, R.Left, R.Top};
     const QFontMetrics fm(Font);
@@ -141,7 +134,7 @@ int TCanvas::DrawText(const QString &Text, TRect &R, unsigned Flags)
         R = CalcTextRect(Font, Text, R, Flags);
         return R.Height();
     }
-    const QString text = NormalizeBreaks(Text);
+    const QString text = LfLineBreaks(Text);
     if (text.isEmpty())
         return 0;
     FPainter.save();

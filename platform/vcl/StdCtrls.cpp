@@ -1,6 +1,7 @@
 // Label, standard push button and memo helpers.
 #include "StdCtrls.h"
 
+#include "Classes.h"
 #include "Forms.h"
 
 #include <QEvent>
@@ -124,34 +125,20 @@ void TMemo::keyPressEvent(QKeyEvent *Event)
 
 namespace {
 
-// The line list of a text as the VCL's string list splits it: a break at the
-// very end starts no further line.
-QStringList SplitLines(const QString &Text)
-{
-    QString s = Text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-    if (s.isEmpty())
-        return {};
-    if (s.endsWith(u'\n'))
-        s.chop(1);
-    return s.split(u'\n');
-}
-
 const char *const LineCountProperty = "vclLineCount";
 
 } // namespace
 
 void SetMemoText(QPlainTextEdit *Memo, const QString &Text)
 {
-    const QStringList lines = SplitLines(Text);
+    const QStringList lines = TextLines(Text);
     Memo->setPlainText(lines.join(u'\n'));
     Memo->setProperty(LineCountProperty, int(lines.size()));
 }
 
 void AppendMemoLine(QPlainTextEdit *Memo, const QString &Text)
 {
-    QStringList lines = SplitLines(Text);
+    QStringList lines = TextLines(Text);
     if (lines.isEmpty())
         lines.append(QString());
     const int count = Memo->property(LineCountProperty).toInt();

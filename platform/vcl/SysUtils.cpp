@@ -25,8 +25,9 @@ bool IsAsciiDigit(QChar C)
     return C >= QLatin1Char('0') && C <= QLatin1Char('9');
 }
 
-// Optional sign, digits, optionally "." and digits; nothing else.
-bool IsPlainDecimal(const QString &Text)
+} // namespace
+
+bool IsPlainDecimal(const QString &Text, bool AllowFraction)
 {
     qsizetype I = 0;
     const qsizetype N = Text.size();
@@ -37,7 +38,7 @@ bool IsPlainDecimal(const QString &Text)
         ++I;
     if (I == IntStart)
         return false;
-    if (I < N && Text[I] == QLatin1Char('.')) {
+    if (AllowFraction && I < N && Text[I] == QLatin1Char('.')) {
         const qsizetype FracStart = ++I;
         while (I < N && IsAsciiDigit(Text[I]))
             ++I;
@@ -46,6 +47,8 @@ bool IsPlainDecimal(const QString &Text)
     }
     return I == N;
 }
+
+namespace {
 
 // Switches this thread to the "C" locale for the lifetime of the object.
 class TCLocaleScope
@@ -105,7 +108,7 @@ QString FloatToStr(long double Value)
 
 long double StrToFloatDot(const QString &Text)
 {
-    if (!IsPlainDecimal(Text))
+    if (!IsPlainDecimal(Text, true))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
     const QByteArray Latin = Text.toLatin1();
     const long double Result = strtold_l(Latin.constData(), nullptr, CLocale());

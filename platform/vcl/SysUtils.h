@@ -53,6 +53,10 @@ public:
 // ("1.5E-7", "1E20"); "NAN", "INF", "-INF" for the special values.
 QString FloatToStr(long double Value);
 
+// Optional sign and ASCII digits, then, when AllowFraction, optionally "." and
+// digits; nothing else: no spaces, exponent or group separators.
+bool IsPlainDecimal(const QString &Text, bool AllowFraction);
+
 // Reads a decimal number written with "." as its decimal point, whatever the
 // user's regional settings say. Raises EConvertError for anything else.
 long double StrToFloatDot(const QString &Text);

@@ -1,14 +1,19 @@
 // The machine registry over its export file: parsing and read access.
 #include "Registry.h"
 
-#include <QFile>
+#include "RegularFile.h"
+
 #include <QHash>
-#include <QSet>
+#include <QtEndian>
 #include <QStringDecoder>
+
+#include <vector>
 
 namespace {
 
 const char *const DefaultRegistryPath = "/etc/patch_48136/registry.reg";
+// Far above what this system's registry holds; a larger file is no registry of it.
+constexpr qint64 MaxRegistryFileSize = 16 * 1024 * 1024;
 
 struct TRootName
 {
@@ -24,6 +29,14 @@ const TRootName RootNames[] = {
     {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
 };
 
+bool IsRootName(const QString &Name)
+{
+    for (const TRootName &root : RootNames)
+        if (Name.compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QString RootName(HKEY Key)
 {
     for (const TRootName &root : RootNames)
@@ -32,51 +45,63 @@ QString RootName(HKEY Key)
     return QString();
 }
 
-// Key paths compare without regard to case, as on Windows.
-QString KeyId(const QStringList &Parts)
-{
-    return Parts.join(u'\\').toUpper();
-}
-
 QStringList KeyParts(const QString &Path)
 {
     return Path.split(u'\\', Qt::SkipEmptyParts);
 }
 
+// The keys of the file as a tree, so that adding and deleting a key costs
+// only its own path. A deleted key is cut from its parent and never found again.
 struct TRegistryContents
 {
-    QSet<QString> Keys;
-    QHash<QString, QList<TRegistryValue>> Values;
+    struct TKey
+    {
+        QHash<QString, qsizetype> Keys;  // by upper-cased name
+        QHash<QString, TRegistryValue> Values;  // by case-folded name
+    };
+    std::vector<TKey> Nodes = std::vector<TKey>(1);  // Nodes[0] holds the root keys
 
-    void AddKey(const QStringList &Parts)
+    // The key Parts (root name first), made with its parents as needed.
+    qsizetype AddKey(const QStringList &Parts)
     {
-        for (qsizetype n = 1; n <= Parts.size(); ++n)
-            Keys.insert(KeyId(Parts.mid(0, n)));
-    }
-    void RemoveKey(const QString &Id)
-    {
-        const QString below = Id + u'\\';
-        for (auto it = Keys.begin(); it != Keys.end();)
-            it = (*it == Id || it->startsWith(below)) ? Keys.erase(it) : std::next(it);
-        for (auto it = Values.begin(); it != Values.end();)
-            it = (it.key() == Id || it.key().startsWith(below)) ? Values.erase(it) : std::next(it);
-    }
-    void SetValue(const QString &Id, TRegistryValue Value)
-    {
-        QList<TRegistryValue> &values = Values[Id];
-        for (TRegistryValue &old : values)
-            if (old.Name.compare(Value.Name, Qt::CaseInsensitive) == 0) {
-                old = std::move(Value);
-                return;
+        qsizetype node = 0;
+        for (const QString &part : Parts) {
+            const QString name = part.toUpper();
+            const auto found = Nodes[node].Keys.constFind(name);
+            if (found != Nodes[node].Keys.cend()) {
+                node = *found;
+                continue;
             }
-        values.append(std::move(Value));
+            Nodes.emplace_back();
+            Nodes[node].Keys.insert(name, qsizetype(Nodes.size() - 1));
+            node = qsizetype(Nodes.size() - 1);
+        }
+        return node;
     }
-    void RemoveValue(const QString &Id, const QString &Name)
+    // The key Parts, or -1 when there is none.
+    qsizetype FindKey(const QStringList &Parts) const
     {
-        auto it = Values.find(Id);
-        if (it == Values.end())
-            return;
-        it->removeIf([&](const TRegistryValue &v) { return v.Name.compare(Name, Qt::CaseInsensitive) == 0; });
+        qsizetype node = 0;
+        for (const QString &part : Parts) {
+            node = Nodes[node].Keys.value(part.toUpper(), -1);
+            if (node < 0)
+                return -1;
+        }
+        return node;
+    }
+    void RemoveKey(const QStringList &Parts)
+    {
+        const qsizetype parent = FindKey(Parts.mid(0, Parts.size() - 1));
+        if (parent >= 0 && !Parts.isEmpty())
+            Nodes[parent].Keys.remove(Parts.last().toUpper());
+    }
+    void SetValue(qsizetype Key, TRegistryValue Value)
+    {
+        Nodes[Key].Values.insert(Value.Name.toCaseFolded(), std::move(Value));
+    }
+    void RemoveValue(qsizetype Key, const QString &Name)
+    {
+        Nodes[Key].Values.remove(Name.toCaseFolded());
     }
 };
 
@@ -131,14 +156,26 @@ private:
     {
         // regedit writes UTF-16LE with a byte-order mark; hand-written files are UTF-8.
         if (Bytes.startsWith("\xFF\xFE")) {
-            if (Bytes.size() % 2 != 0)
-                Fail(QStringLiteral("the UTF-16 text has an odd number of bytes"));
-            return QString::fromUtf16(reinterpret_cast<const char16_t *>(Bytes.constData() + 2), (Bytes.size() - 2) / 2);
+            const QString text = FromUtf16LE(QByteArrayView(Bytes).sliced(2));
+            if (Bytes.size() % 2 != 0) {
+                FLine = int(text.count(u'\n')) + 1;
+                Fail(QStringLiteral("the UTF-16 text ends in half a character"));
+            }
+            return text;
         }
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        QString text = decoder(Bytes);
-        if (decoder.hasError())
-            Fail(QStringLiteral("the file is neither UTF-8 nor UTF-16 text"));
+        // UTF-8 never has a line-feed byte inside a character, so each line decodes alone.
+        QString text;
+        const QList<QByteArray> lines = Bytes.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            if (i > 0)
+                text += u'\n';
+            text += decoder(lines[i]);
+            if (decoder.hasError()) {
+                FLine = int(i) + 1;
+                Fail(QStringLiteral("the line is neither UTF-8 nor UTF-16 text"));
+            }
+        }
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         return text;
@@ -153,17 +190,13 @@ private:
         if (remove)
             path.remove(0, 1);
         const QStringList parts = KeyParts(path);
-        bool known = false;
-        for (const TRootName &root : RootNames)
-            known = known || (!parts.isEmpty() && parts[0].compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0);
-        if (!known)
+        if (parts.isEmpty() || !IsRootName(parts[0]))
             Fail(QStringLiteral("unknown root key in \"%1\"").arg(path));
-        FKeyId = KeyId(parts);
         if (remove) {
-            FContents.RemoveKey(FKeyId);
-            FKeyId.clear();
+            FContents.RemoveKey(parts);
+            FKey = -1;
         } else {
-            FContents.AddKey(parts);
+            FKey = FContents.AddKey(parts);
         }
     }
 
@@ -190,7 +223,7 @@ private:
 
     void ParseValue(const QString &Line)
     {
-        if (FKeyId.isEmpty())
+        if (FKey < 0)
             Fail(QStringLiteral("a value outside a key"));
         TRegistryValue value;
         qsizetype pos = 0;
@@ -204,7 +237,7 @@ private:
             Fail(QStringLiteral("\"=\" expected after the value name"));
         const QString data = Line.mid(pos + 1).trimmed();
         if (data == QLatin1String("-")) {
-            FContents.RemoveValue(FKeyId, value.Name);
+            FContents.RemoveValue(FKey, value.Name);
             return;
         }
         if (data.startsWith(u'"')) {
@@ -228,7 +261,7 @@ private:
         } else {
             Fail(QStringLiteral("unknown value data \"%1\"").arg(data));
         }
-        FContents.SetValue(FKeyId, std::move(value));
+        FContents.SetValue(FKey, std::move(value));
     }
 
     // hex:01,02 (binary) or hex(N):01,02 (data of type N, in hex).
@@ -272,23 +305,32 @@ private:
 
     QString FPath;
     TRegistryContents &FContents;
-    QString FKeyId;
+    qsizetype FKey = -1;
     int FLine = 0;
 };
 
-TRegistryContents LoadMachineRegistry()
-{
-    TRegistryContents contents;
-    const QString path = MachineRegistryPath();
-    QFile file(path);
-    if (!file.exists())
-        return contents;  // no registry file: a machine with nothing registered
-    if (!file.open(QIODevice::ReadOnly))
-        throw ERegistryException(QStringLiteral("Registry file %1 cannot be read: %2").arg(path, file.errorString()));
-    TRegistryFileParser(path, contents).Parse(file.readAll());
-    return contents;
 }
 
+std::optional<QList<TRegistryValue>> KeyValuesInRegistryFile(const QByteArray &Bytes, const QString &FileName,
+                                                             const QString &KeyPath)
+{
+    TRegistryContents contents;
+    TRegistryFileParser(FileName, contents).Parse(Bytes);
+    const QStringList parts = KeyParts(KeyPath);
+    const qsizetype key = contents.FindKey(parts);
+    if (key >= 0)
+        return contents.Nodes[key].Values.values();
+    // A root key always exists, as on Windows.
+    if (parts.size() == 1 && IsRootName(parts[0]))
+        return QList<TRegistryValue>();
+    return std::nullopt;
+}
+
+QString FromUtf16LE(QByteArrayView Bytes)
+{
+    QString text(Bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(Bytes.data(), text.size(), text.data());
+    return text;
 }
 
 QString MachineRegistryPath()
@@ -310,15 +352,19 @@ bool TRegistry::OpenKeyReadOnly(const QString &Key)
     const QString root = RootName(FRootKey);
     if (root.isEmpty())
         return false;
-    const TRegistryContents contents = LoadMachineRegistry();
-    const QString id = KeyId(QStringList{root} + parts);
-    // A root key always exists, as on Windows.
-    if (!parts.isEmpty() && !contents.Keys.contains(id))
+    const QString path = MachineRegistryPath();
+    const TFileBytes file = ReadRegularFile(path, MaxRegistryFileSize);
+    // No registry file: a machine with nothing registered.
+    if (!file.Missing && !file.Error.isEmpty())
+        throw ERegistryException(QStringLiteral("Registry file %1 %2").arg(path, file.Error));
+    std::optional<QList<TRegistryValue>> values =
+        KeyValuesInRegistryFile(file.Bytes, path, (QStringList{root} + parts).join(u'\\'));
+    if (!values)
         return false;
     CloseKey();
     FOpen = true;
     FCurrentPath = parts.join(u'\\');
-    FValues = contents.Values.value(id);
+    FValues = std::move(*values);
     return true;
 }
 
@@ -358,7 +404,7 @@ QString TRegistry::ReadString(const QString &Name) const
     // String data is UTF-16; an odd number of bytes cannot be read as text.
     if (value->Data.size() % 2 != 0)
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(Name));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(value->Data.constData()), value->Data.size() / 2);
+    const QString text = FromUtf16LE(value->Data);
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
 }

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -34,12 +35,22 @@ public:
 // PATCH48136_REGISTRY when set, else /etc/patch_48136/registry.reg.
 QString MachineRegistryPath();
 
+// The text of UTF-16LE bytes, as Windows keeps strings; an odd last byte is left out.
+QString FromUtf16LE(QByteArrayView Bytes);
+
 struct TRegistryValue
 {
     QString Name;  // empty for the default value ("@")
     int DataType = REG_NONE;
     QByteArray Data;  // as Windows holds it: strings in UTF-16LE with their NUL
 };
+
+// The values of the key KeyPath (root key first: "HKEY_LOCAL_MACHINE\\SOFTWARE")
+// in Bytes, the text of a registry export file; none when it holds no such key
+// (a root key alone is always there). Raises ERegistryException, naming
+// FileName and the line, for text that is not in the export format.
+std::optional<QList<TRegistryValue>> KeyValuesInRegistryFile(const QByteArray &Bytes, const QString &FileName,
+                                                             const QString &KeyPath);
 
 class TRegistry
 {
@@ -54,7 +65,8 @@ public:
 
     // Opens Key of the root key (or, without a leading "\", below the open key)
     // for reading. False when there is no such key. Reads the registry file at
-    // that moment; a file that cannot be read or parsed raises ERegistryException.
+    // that moment; a file that cannot be read or parsed raises ERegistryException
+    // naming the file (and the line). Only a regular file of at most 16 MB is read.
     bool OpenKeyReadOnly(const QString &Key);
     void CloseKey();
     QString CurrentPath() const { return FCurrentPath; }

@@ -100,6 +100,7 @@ struct ScriptedOracleServer::TState
     QVariantList VersionRows;
     QList<QPair<QString, QString>> Failures;
     QList<QPair<QString, TOracleResult>> Answers;
+    QList<QPair<QString, QVariantMap>> OutBinds;
     QString CommitError;
     QList<TScriptedEvent> Record;
     QSet<int> Open;
@@ -139,6 +140,9 @@ struct ScriptedOracleServer::TState
                                          [&](const auto &a) { return normalised.contains(Normalised(a.first)); });
         if (answer != Answers.cend()) {
             result = answer->second;
+        } else if (std::any_of(OutBinds.cbegin(), OutBinds.cend(),
+                               [&](const auto &o) { return normalised.contains(Normalised(o.first)); })) {
+            // A block that only writes out values.
         } else if (normalised.startsWith(QLatin1String("alter session set isolation_level="))) {
             // Session settings the pack applies after a logon.
         } else if (normalised.contains(QLatin1String("dict_setting")) && normalised.contains(QLatin1String("program_version_brln"))) {
@@ -257,7 +261,17 @@ public:
 
     TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) override
     {
-        return FState->Execute(FId, FUser, Sql, Binds);
+        const TOracleResult result = FState->Execute(FId, FUser, Sql, Binds);
+        const QString normalised = ScriptedOracleServer::Normalised(Sql);
+        for (const auto &[fragment, values] : FState->OutBinds) {
+            if (!normalised.contains(ScriptedOracleServer::Normalised(fragment)))
+                continue;
+            for (TOracleBind &bind : Binds)
+                for (auto v = values.cbegin(); v != values.cend(); ++v)
+                    if (v.key().compare(bind.Name, Qt::CaseInsensitive) == 0)
+                        bind.Value = v.value();
+        }
+        return result;
     }
 
     void Commit() override
@@ -366,6 +380,11 @@ void ScriptedOracleServer::AnswerStatement(const QString &Fragment, const TOracl
     FState->Answers.append({Fragment, Result});
 }
 
+void ScriptedOracleServer::SetOutBinds(const QString &Fragment, const QVariantMap &Values)
+{
+    FState->OutBinds.append({Fragment, Values});
+}
+
 const QList<TScriptedEvent> &ScriptedOracleServer::Record() const
 {
     return FState->Record;
@@ -459,4 +478,12 @@ std::unique_ptr<OracleConnection> ScriptedOracleServer::LogOn(const QString &Use
 QStringList ScriptedOracleServer::Aliases()
 {
     return FState->AliasList;
+}
+
+QString ScriptedOracleServer::LogOnWarning(const QString &User, const QString &Database) const
+{
+    for (const TScriptedAccount &a : FState->Accounts)
+        if (a.User.compare(User, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
+            return a.Warning;
+    return QString();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 struct TScriptedAccount
@@ -22,6 +23,7 @@ struct TScriptedAccount
     bool AllowSysdba = false;
     bool AllowSysoper = false;
     QStringList VisibleSchemas;  // schemas besides its own whose tables all_tables lists
+    QString Warning;  // when set, the Oracle warning a logon gives, e.g. "ORA-28002: the password will expire within 7 days"
 };
 
 struct TScriptedEvent
@@ -67,6 +69,10 @@ public:
     void FailCommit(const QString &OracleText);
     // Statements whose normalised text contains the normalised Fragment succeed with Result.
     void AnswerStatement(const QString &Fragment, const TOracleResult &Result);
+    // Statements whose normalised text contains the normalised Fragment write Values (by bind name,
+    // ":NAME", any case; Null() for null) into those binds once they succeed, as a PL/SQL block's out values;
+    // they succeed when nothing else answers them.
+    void SetOutBinds(const QString &Fragment, const QVariantMap &Values);
 
     const QList<TScriptedEvent> &Record() const;
     // The record in short lines: "logon brln@XE", "logon brln@XE failed: ORA-01017: ...",
@@ -84,6 +90,9 @@ public:
     std::unique_ptr<OracleConnection> LogOn(const QString &Username, const QString &Password, const QString &Database,
                                             TConnectAs ConnectAs) override;
     QStringList Aliases() override;
+
+    // The warning of the account a logon of User at Database reaches; empty when none.
+    QString LogOnWarning(const QString &User, const QString &Database) const;
 
     struct TState;
 

@@ -1,0 +1,30 @@
+// The Oracle client over the Oracle Call Interface of the library loaded at run time.
+#pragma once
+
+#include "OracleClient.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <optional>
+
+class TOciClient : public OracleClient
+{
+public:
+    void Load() override;
+    std::unique_ptr<OracleConnection> LogOn(const QString &Username, const QString &Password,
+                                            const QString &Database, TConnectAs ConnectAs) override;
+    QStringList Aliases() override;
+};
+
+namespace Oci
+{
+
+// Oracle's NUMBER in its variable-length form (length byte, exponent, base-100 digits):
+// an integer when integral and within 64 bits, else a double; nullopt when malformed.
+std::optional<QVariant> DecodeNumber(const unsigned char *Bytes, int Size);
+// Oracle's 7-byte DATE; an invalid QDateTime when the bytes hold no date we can represent.
+QDateTime DecodeDate(const unsigned char *Bytes);
+// False when Value lies outside the years 1 to 9999.
+bool EncodeDate(const QDateTime &Value, unsigned char *Bytes);
+
+}

@@ -1,0 +1,16 @@
+// The connect aliases of tnsnames.ora, for the logon dialog's list.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace TnsNames
+{
+
+// The aliases of tnsnames.ora in $TNS_ADMIN, else in $ORACLE_HOME/network/admin.
+QStringList Aliases();
+// The aliases of File and the files it includes, first spelling of each name, in file order.
+// A missing, unreadable or malformed file adds nothing past its fault; nothing here raises.
+QStringList AliasesOf(const QString &File);
+
+}

@@ -1,0 +1,41 @@
+// The user's runtime directory and the handle numbers of windows and shared memory.
+#include "WinSession.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+quintptr LastHandle = 0;
+
+bool IsPrivateDirectory(const QByteArray &Path)
+{
+    struct stat st{};
+    return lstat(Path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}
+
+bool MakePrivateDirectory(const QByteArray &Path)
+{
+    if (mkdir(Path.constData(), 0700) == 0)
+        chmod(Path.constData(), 0700);  // a umask may have taken the user's own bits
+    else if (errno != EEXIST)
+        return false;
+    return IsPrivateDirectory(Path);
+}
+
+QByteArray RuntimeDirectory()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray dir = xdg.startsWith('/') ? xdg + "/patch_48136"
+                                               : "/tmp/patch_48136-" + QByteArray::number(geteuid());
+    return MakePrivateDirectory(dir) ? dir : QByteArray();
+}
+
+quintptr NewHandle()
+{
+    return ++LastHandle;
+}
