@@ -22,9 +22,8 @@ constexpr qint64 MaxSettingsFileSize = 1024 * 1024;
 Exception SettingError(const QString &File, const QString &Key, const QString &Problem)
 {
     const QString KeyWord = Key.contains(u',') ? QStringLiteral("ключі") : QStringLiteral("ключ");
-    const QString Where = File.isEmpty()
-        ? QStringLiteral("розділ [%1], %2 %3").arg(Group, KeyWord, Key)
-        : QStringLiteral("файл \"%1\", розділ [%2], %3 %4").arg(File, Group, KeyWord, Key);
+    const QString Where = File.isEmpty() ? QStringLiteral("розділ [%1], %2 %3").arg(Group, KeyWord, Key)
+                                         : QStringLiteral("файл \"%1\", розділ [%2], %3 %4").arg(File, Group, KeyWord, Key);
     return Exception(QStringLiteral("Хибне налаштування: %1: %2.").arg(Where, Problem));
 }
 
@@ -103,14 +102,14 @@ private:
     QSettings FSettings;
 };
 
-} // namespace
+}  // namespace
 
 TLogonSettings LoadLogonSettings()
 {
     TSettingsReader Reader(SettingsPath());
     TLogonSettings Result;
-    Result.LogonInteger = static_cast<qint32>(Reader.Integer(QStringLiteral("IntegerPart"),
-        std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    Result.LogonInteger = static_cast<qint32>(Reader.Integer(
+        QStringLiteral("IntegerPart"), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     // The fractional digits of the logon number: a sign there makes no number.
     Result.LogonFraction = Reader.Integer(QStringLiteral("FractionPart"), 0, std::numeric_limits<qint64>::max());
     Result.Base = Reader.Extended(QStringLiteral("Base"));
@@ -128,7 +127,8 @@ long double LogonNumber(const TLogonSettings &Settings)
 {
     if (Settings.LogonFraction < 0)
         throw SettingError(QString(), QStringLiteral("FractionPart"), QStringLiteral("потрібне невід'ємне ціле число"));
-    return StrToFloatDot(QString::number(Settings.LogonInteger) + QLatin1Char('.') + QString::number(Settings.LogonFraction));
+    return StrToFloatDot(QString::number(Settings.LogonInteger) + QLatin1Char('.')
+                         + QString::number(Settings.LogonFraction));
 }
 
 QString DerivePassword(long double LogonValue, const TLogonSettings &Settings)

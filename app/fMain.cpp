@@ -40,7 +40,8 @@ const QStringList CheckVersionBlock = {
     QStringLiteral("      raise_application_error(-20002, 'Помилка! Не визначена версія бази програми!');"),
     QStringLiteral("  end;"),
     QStringLiteral("  if v_version is null or v_version not in ('1.1.3.4', '1.1.4.6') then"),
-    QStringLiteral("    raise_application_error(-20001, 'Помилка! Невірна версія бази програми, а саме: \"' || v_version || '\"');"),
+    QStringLiteral(
+        "    raise_application_error(-20001, 'Помилка! Невірна версія бази програми, а саме: \"' || v_version || '\"');"),
     QStringLiteral("  end if;"),
     QStringLiteral("end;"),
 };
@@ -79,7 +80,7 @@ QLineEdit *MakeEdit(QWidget *Form, const char *Name, const QRect &Bounds, const 
     return edit;
 }
 
-} // namespace
+}  // namespace
 
 TfrmMain::TfrmMain(QWidget *Parent) : TForm(Parent)
 {
@@ -172,8 +173,8 @@ void TfrmMain::FormShow(QObject *)
     }
     edtComputerName->setText(GetLocalComputerName());
     if (!dmMain->IsServerInstalled()) {
-        ShowMsgDlg(QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий"),
-                   mkError, TMsgButtonKinds(1u << mbkOk), 0, QString());
+        ShowMsgDlg(QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий"), mkError,
+                   TMsgButtonKinds(1u << mbkOk), 0, QString());
         Application->Terminate();
         return;
     }

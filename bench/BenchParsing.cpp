@@ -37,21 +37,18 @@ QStringList LongScript()
     QStringList lines;
     for (int n = 0; n < ScriptCommands; ++n) {
         switch (n % 3) {
-        case 0:
-            lines << QStringLiteral("insert into t values (%1);").arg(n);
-            break;
+        case 0: lines << QStringLiteral("insert into t values (%1);").arg(n); break;
         case 1:
             lines << QStringLiteral("-- block %1").arg(n) << QStringLiteral("begin") << QStringLiteral("  null;")
                   << QStringLiteral("end;") << QStringLiteral("/");
             break;
-        default:
-            lines << QStringLiteral("update t") << QStringLiteral("   set c = %1;").arg(n);
+        default: lines << QStringLiteral("update t") << QStringLiteral("   set c = %1;").arg(n);
         }
     }
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 int BenchParsing(const TBenchOptions &)
 {

@@ -37,7 +37,8 @@ int BenchUpdate(const TBenchOptions &Options)
         || !WriteFile(registry, "Windows Registry Editor Version 5.00\n\n"
                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n"
                                 "\"PATH\"=\"C:\\\\Brelan\"\n")
-        || !WriteFile(settings, "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\nDivisor=7\n")) {
+        || !WriteFile(settings,
+                      "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\nDivisor=7\n")) {
         std::fprintf(stderr, "update: cannot write the bench's files\n");
         return 1;
     }
@@ -46,7 +47,8 @@ int BenchUpdate(const TBenchOptions &Options)
 
     const TLogonSettings logon = LoadLogonSettings();
     ScriptedOracleServer server;
-    server.AddAccount({QStringLiteral("brln"), DerivePassword(LogonNumber(logon), logon),
+    server.AddAccount({QStringLiteral("brln"),
+                       DerivePassword(LogonNumber(logon), logon),
                        {QSysInfo::machineHostName() + QStringLiteral(":1521/XE")}});
     server.SetVersionRows({QStringLiteral("1.1.3.4")});
     const std::unique_ptr<FakeOci::TUse> use = FakeOci::Use(server);

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     if (Size < 2)
         return 0;
     // The first byte picks the flags, the second the width; the rest is the caption.
-    const unsigned flagBits[] = {DT_CENTER, DT_RIGHT, DT_VCENTER, DT_BOTTOM, DT_WORDBREAK, DT_SINGLELINE, DT_EXPANDTABS, DT_NOPREFIX};
+    const unsigned flagBits[] = {DT_CENTER,    DT_RIGHT,      DT_VCENTER,    DT_BOTTOM,
+                                 DT_WORDBREAK, DT_SINGLELINE, DT_EXPANDTABS, DT_NOPREFIX};
     unsigned flags = 0;
     for (int bit = 0; bit < 8; ++bit)
         if (Data[0] & (1u << bit))

@@ -35,12 +35,12 @@ unsigned AlignmentTextFlags(TAlignment Alignment)
 // The caption buffer holds 255 characters; a longer caption is drawn cut.
 constexpr int CaptionCapacity = 255;
 
-} // namespace
+}  // namespace
 
 // ---- Frame drawing routines ----
 
-TRect DrawFrameLines(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor,
-                     const QColor &BottomRightColor, TSides Sides)
+TRect DrawFrameLines(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor, const QColor &BottomRightColor,
+                     TSides Sides)
 {
     Q_UNUSED(Sides);
     const int L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
@@ -58,8 +58,8 @@ TRect DrawFrameLines(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftCo
     return {L + 1, T + 1, R - 1, B - 1};
 }
 
-TRect DrawFrame3D(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor,
-                  const QColor &BottomRightColor, int FrameWidth, TSides Sides)
+TRect DrawFrame3D(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor, const QColor &BottomRightColor,
+                  int FrameWidth, TSides Sides)
 {
     Canvas.PenWidth = 1;
     TRect Result = Rect;
@@ -71,10 +71,9 @@ TRect DrawFrame3D(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor
 TRect DrawButtonBorderEx(TCanvas &Canvas, const TRect &Rect, bool Down, TSides Sides)
 {
     const TBorderColors &Colors = ButtonBorderColors[Down ? 1 : 0];
-    const TRect Inner = DrawFrame3D(Canvas, Rect, Canvas.Sys(Colors.OuterTopLeft),
-                                    Canvas.Sys(Colors.OuterBottomRight), 1, Sides);
-    return DrawFrame3D(Canvas, Inner, Canvas.Sys(Colors.InnerTopLeft),
-                       Canvas.Sys(Colors.InnerBottomRight), 1, Sides);
+    const TRect Inner = DrawFrame3D(Canvas, Rect, Canvas.Sys(Colors.OuterTopLeft), Canvas.Sys(Colors.OuterBottomRight), 1,
+                                    Sides);
+    return DrawFrame3D(Canvas, Inner, Canvas.Sys(Colors.InnerTopLeft), Canvas.Sys(Colors.InnerBottomRight), 1, Sides);
 }
 
 TRect DrawButtonBorder(TCanvas &Canvas, const TRect &Rect, bool Down)
@@ -86,8 +85,8 @@ TRect DrawStyledFrameEx(TCanvas &Canvas, const TRect &Rect, quint8 Style, TSides
 {
     Q_UNUSED(Sides);
     if (Style == 1 || Style == 8 || Style == 9)
-        return DrawFrameLines(Canvas, Rect, Canvas.Sys(TSysColor::clBtnHighlight),
-                              Canvas.Sys(TSysColor::clBtnShadow), AllSides);
+        return DrawFrameLines(Canvas, Rect, Canvas.Sys(TSysColor::clBtnHighlight), Canvas.Sys(TSysColor::clBtnShadow),
+                              AllSides);
     return Rect;
 }
 
@@ -469,8 +468,7 @@ void TFlatButton::paintEvent(QPaintEvent *Event)
         if (FMouseInControl)
             DrawButtonBorder(Canvas, R, FDown);
         else
-            DrawFrameLines(Canvas, R, Canvas.Sys(TSysColor::clBtnHighlight),
-                           Canvas.Sys(TSysColor::clBtnShadow), AllSides);
+            DrawFrameLines(Canvas, R, Canvas.Sys(TSysColor::clBtnHighlight), Canvas.Sys(TSysColor::clBtnShadow), AllSides);
     } else {
         // Starts at the outer edge, so a button that is not flat never shows the active frame.
         DrawButtonBorder(Canvas, Client, FDown);
@@ -515,12 +513,11 @@ bool NoShiftState(Qt::KeyboardModifiers Shift)
 {
     return !(Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
-} // namespace
+}  // namespace
 
 bool TFlatButton::CMDialogKey(quint16 Key, Qt::KeyboardModifiers Shift)
 {
-    if (((Key == VK_RETURN && FActive) || (Key == VK_ESCAPE && FCancel)) && NoShiftState(Shift)
-        && CanFocus(this)) {
+    if (((Key == VK_RETURN && FActive) || (Key == VK_ESCAPE && FCancel)) && NoShiftState(Shift) && CanFocus(this)) {
         Click();
         return true;
     }

@@ -15,10 +15,10 @@ enum class TSide : quint8 { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 using TSides = quint8;
 constexpr TSides AllSides = 0x0F;
 
-TRect DrawFrameLines(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor,
-                     const QColor &BottomRightColor, TSides Sides);
-TRect DrawFrame3D(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor,
-                  const QColor &BottomRightColor, int FrameWidth, TSides Sides);
+TRect DrawFrameLines(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor, const QColor &BottomRightColor,
+                     TSides Sides);
+TRect DrawFrame3D(TCanvas &Canvas, const TRect &Rect, const QColor &TopLeftColor, const QColor &BottomRightColor,
+                  int FrameWidth, TSides Sides);
 TRect DrawButtonBorderEx(TCanvas &Canvas, const TRect &Rect, bool Down, TSides Sides);
 TRect DrawButtonBorder(TCanvas &Canvas, const TRect &Rect, bool Down);
 TRect DrawStyledFrameEx(TCanvas &Canvas, const TRect &Rect, quint8 Style, TSides Sides);

@@ -27,8 +27,11 @@ const TMsgButtonInfo MsgButtonTable[13] = {
 };
 
 const QString MsgKindCaptions[5] = {
-    QStringLiteral("Увага"), QStringLiteral("Помилка"), QStringLiteral("Інформація"),
-    QStringLiteral("Підтвердження"), QString(),
+    QStringLiteral("Увага"),
+    QStringLiteral("Помилка"),
+    QStringLiteral("Інформація"),
+    QStringLiteral("Підтвердження"),
+    QString(),
 };
 
 namespace {
@@ -142,10 +145,9 @@ QList<QPixmap> KindIcons()
     return {WarningIcon(), ErrorIcon(), BubbleIcon(QStringLiteral("i")), BubbleIcon(QStringLiteral("?"))};
 }
 
-} // namespace
+}  // namespace
 
-quint16 ShowMsgDlg(const QString &Msg, TMsgDlgKind Kind, TMsgButtonKinds Buttons, qint32 Reserved,
-                   const QString &Caption)
+quint16 ShowMsgDlg(const QString &Msg, TMsgDlgKind Kind, TMsgButtonKinds Buttons, qint32 Reserved, const QString &Caption)
 {
     TMsgBtnInfoArray list;
     list.reserve(CountButtons(Buttons));
@@ -155,11 +157,10 @@ quint16 ShowMsgDlg(const QString &Msg, TMsgDlgKind Kind, TMsgButtonKinds Buttons
     return ShowMsgDlgButtons(Msg, Kind, list, Reserved, Caption);
 }
 
-quint16 ShowMsgDlgButtons(const QString &Msg, TMsgDlgKind Kind, const TMsgBtnInfoArray &Buttons,
-                          qint32 Reserved, const QString &Caption)
+quint16 ShowMsgDlgButtons(const QString &Msg, TMsgDlgKind Kind, const TMsgBtnInfoArray &Buttons, qint32 Reserved,
+                          const QString &Caption)
 {
-    std::unique_ptr<TfrmMessageDlg> dialog(
-        TfrmMessageDlg::CreateEx(Application, Msg, Kind, Buttons, Reserved, Caption));
+    std::unique_ptr<TfrmMessageDlg> dialog(TfrmMessageDlg::CreateEx(Application, Msg, Kind, Buttons, Reserved, Caption));
     return static_cast<quint16>(dialog->ShowModal());
 }
 
@@ -194,9 +195,7 @@ TfrmMessageDlg::TfrmMessageDlg(QObject *AOwner)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, SysColor(pal, TSysColor::clBtnFace));
     setPalette(pal);
-    OnKeyDown = [this](QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift) {
-        FormKeyDown(Sender, Key, Shift);
-    };
+    OnKeyDown = [this](QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift) { FormKeyDown(Sender, Key, Shift); };
 
     imgMain = new QLabel(this);
     imgMain->setObjectName(QStringLiteral("imgMain"));
@@ -220,8 +219,7 @@ TfrmMessageDlg::TfrmMessageDlg(QObject *AOwner)
 }
 
 TfrmMessageDlg *TfrmMessageDlg::CreateEx(QObject *AOwner, const QString &Msg, TMsgDlgKind Kind,
-                                         const TMsgBtnInfoArray &Buttons, qint32 Reserved,
-                                         const QString &Caption)
+                                         const TMsgBtnInfoArray &Buttons, qint32 Reserved, const QString &Caption)
 {
     Q_UNUSED(Reserved);
     std::unique_ptr<TfrmMessageDlg> form(new TfrmMessageDlg(AOwner));

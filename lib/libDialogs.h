@@ -15,8 +15,19 @@ class QTimer;
 enum TMsgDlgKind : quint8 { mkWarning, mkError, mkInformation, mkConfirmation, mkCustom };
 
 enum TMsgButtonKind {
-    mbkYes, mbkNo, mbkOk, mbkCancel, mbkAbort, mbkRetry, mbkIgnore,
-    mbkAll, mbkNoToAll, mbkYesToAll, mbkDetails, mbkClose, mbkHelp,
+    mbkYes,
+    mbkNo,
+    mbkOk,
+    mbkCancel,
+    mbkAbort,
+    mbkRetry,
+    mbkIgnore,
+    mbkAll,
+    mbkNoToAll,
+    mbkYesToAll,
+    mbkDetails,
+    mbkClose,
+    mbkHelp,
 };
 
 // Bit k stands for the button kind k; bits 13 to 15 are ignored.
@@ -38,11 +49,10 @@ extern const QString MsgKindCaptions[5];
 
 // Shows the message modally with the buttons of the set, in table order, and
 // returns the modal result it closed with (2 for Esc or the close box).
-quint16 ShowMsgDlg(const QString &Msg, TMsgDlgKind Kind, TMsgButtonKinds Buttons, qint32 Reserved,
-                   const QString &Caption);
+quint16 ShowMsgDlg(const QString &Msg, TMsgDlgKind Kind, TMsgButtonKinds Buttons, qint32 Reserved, const QString &Caption);
 // The same with exactly the given buttons, left to right.
-quint16 ShowMsgDlgButtons(const QString &Msg, TMsgDlgKind Kind, const TMsgBtnInfoArray &Buttons,
-                          qint32 Reserved, const QString &Caption);
+quint16 ShowMsgDlgButtons(const QString &Msg, TMsgDlgKind Kind, const TMsgBtnInfoArray &Buttons, qint32 Reserved,
+                          const QString &Caption);
 
 // S with its trailing run of ".", "!", "?" and spaces replaced by one "?" when
 // the run held a question mark, else by one ".".
@@ -57,9 +67,8 @@ public:
     explicit TfrmMessageDlg(QObject *AOwner = nullptr);
 
     // The form the message box shows; the caller frees it.
-    static TfrmMessageDlg *CreateEx(QObject *AOwner, const QString &Msg, TMsgDlgKind Kind,
-                                    const TMsgBtnInfoArray &Buttons, qint32 Reserved,
-                                    const QString &Caption);
+    static TfrmMessageDlg *CreateEx(QObject *AOwner, const QString &Msg, TMsgDlgKind Kind, const TMsgBtnInfoArray &Buttons,
+                                    qint32 Reserved, const QString &Caption);
 
     virtual void SetMessageText(const QString &Msg);
     void SetMsgKind(TMsgDlgKind Kind);

@@ -4,8 +4,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-TfrmErrorDlg::TfrmErrorDlg(QWidget *Parent)
-    : TfrmMessageMemo(Parent)
+TfrmErrorDlg::TfrmErrorDlg(QWidget *Parent) : TfrmMessageMemo(Parent)
 {
     setObjectName("frmErrorDlg");
     SetBorderStyle(TBorderStyle::bsSingle);
@@ -53,8 +52,7 @@ TfrmErrorDlg::TfrmErrorDlg(QWidget *Parent)
     setTabOrder(btnDetail, cbTerminate);
 }
 
-void TfrmErrorDlg::FillErrorInfo(const QString &Caption, const QString &Message, const QString &Detail,
-                                 qint32 Reserved)
+void TfrmErrorDlg::FillErrorInfo(const QString &Caption, const QString &Message, const QString &Detail, qint32 Reserved)
 {
     Q_UNUSED(Reserved);
     btnDetail->setEnabled(!Detail.isEmpty());

@@ -113,8 +113,7 @@ void SelectAllOnCtrlA(QObject *Sender, quint16 Key, Qt::KeyboardModifiers Shift,
         Fallback->selectAll();
 }
 
-TfrmMessageMemo::TfrmMessageMemo(QWidget *Parent)
-    : TForm(Parent)
+TfrmMessageMemo::TfrmMessageMemo(QWidget *Parent) : TForm(Parent)
 {
     SetUpMemoForm(this, "frmMessageMemo");
     memDetail = CreateDetailMemo(this);

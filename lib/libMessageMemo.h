@@ -19,7 +19,6 @@ public:
 
     virtual void btnOkClick(QObject *Sender);
     void memErrorKeyDown(QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift);
-
 };
 
 void ShowMessageMemo(const QString &Caption, const QString &Text, bool Reserved);

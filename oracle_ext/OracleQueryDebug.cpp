@@ -29,7 +29,6 @@ bool CopyToClipboardChecked = false;
 
 namespace {
 
-
 const char *const PLSQLDevWindowClass = "TPLSQLDevForm";
 const char *const PLSQLDevInterfaceName = "PLSQLDevInterface";
 const char *const PLSQLDevCommandKey = "PL/SQL Developer\\Shell\\Open\\Command";
@@ -79,7 +78,7 @@ struct TSharedMemoryRelease
     }
 };
 
-} // namespace
+}  // namespace
 
 void TDebugQueryInfo::LoadFromQuery(TOracleQuery *Query)
 {
@@ -165,7 +164,8 @@ TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
     QIcon sendIcon(send);
     sendIcon.addPixmap(GreyedGlyph(send), QIcon::Disabled);
     spbSendToPLSQL = SpeedButton(pnlBottom, "spbSendToPLSQL", 4, QStringLiteral("Відправити до PL/SQL Developer"), sendIcon);
-    connect(spbSendToPLSQL, &QToolButton::clicked, this, [this]() { CallHandler([this] { SendToPLSQLDeveloper(spbSendToPLSQL); }); });
+    connect(spbSendToPLSQL, &QToolButton::clicked, this,
+            [this]() { CallHandler([this] { SendToPLSQLDeveloper(spbSendToPLSQL); }); });
 
     cbCopyToClipboard = new QCheckBox(QStringLiteral("Копіювати в буфер обміну"), pnlBottom);
     cbCopyToClipboard->setObjectName(QStringLiteral("cbCopyToClipboard"));
@@ -175,7 +175,8 @@ TfrmQueryDebug::TfrmQueryDebug(QWidget *Parent) : TForm(Parent)
                                    QIcon(PreviousGlyph()));
     // Each click flips the latch before the handler runs.
     spbPreviousQuery->setCheckable(true);
-    connect(spbPreviousQuery, &QToolButton::clicked, this, [this]() { CallHandler([this] { spbPreviousQueryClick(spbPreviousQuery); }); });
+    connect(spbPreviousQuery, &QToolButton::clicked, this,
+            [this]() { CallHandler([this] { spbPreviousQueryClick(spbPreviousQuery); }); });
 
     LayOutMemoForm(this, memDetail, pnlBottom);
     setTabOrder(btnOk, cbCopyToClipboard);

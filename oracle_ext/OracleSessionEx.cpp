@@ -10,7 +10,8 @@ namespace {
 // The pack's query execution reads Debug and runs the step through these from
 // program start; the extension is always linked whole, so this runs in every
 // program that links it.
-[[maybe_unused]] const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun), true);
+[[maybe_unused]] const bool StepInstalled = (SetQueryDebugGetter(&QueryDebugRead), SetQueryDebugStep(&QueryDebugStepRun),
+                                             true);
 }
 
 TOracleSessionEx::TOracleSessionEx(QObject *Owner) : TOracleSession(Owner)

@@ -15,7 +15,7 @@ QPixmap EmptyGlyph()
     return pixmap;
 }
 
-} // namespace
+}  // namespace
 
 QPixmap SendGlyph()
 {

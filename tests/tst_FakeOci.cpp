@@ -27,33 +27,39 @@ struct TOci
     void *Library = dlopen((FakeOci::Home() + QStringLiteral("/lib/libclntsh.so")).toLocal8Bit().constData(), RTLD_NOW);
 
     template <class F>
-    F *Get(const char *Name) const { return reinterpret_cast<F *>(dlsym(Library, Name)); }
+    F *Get(const char *Name) const
+    {
+        return reinterpret_cast<F *>(dlsym(Library, Name));
+    }
 
     sword (*EnvNlsCreate)(void **, ub4, void *, void *, void *, void *, size_t, void **, ub2, ub2) =
         Get<sword(void **, ub4, void *, void *, void *, void *, size_t, void **, ub2, ub2)>("OCIEnvNlsCreate");
-    sword (*HandleAlloc)(const void *, void **, ub4, size_t, void **) =
-        Get<sword(const void *, void **, ub4, size_t, void **)>("OCIHandleAlloc");
+    sword (*HandleAlloc)(const void *, void **, ub4, size_t,
+                         void **) = Get<sword(const void *, void **, ub4, size_t, void **)>("OCIHandleAlloc");
     sword (*HandleFree)(void *, ub4) = Get<sword(void *, ub4)>("OCIHandleFree");
-    sword (*AttrSet)(void *, ub4, void *, ub4, ub4, void *) = Get<sword(void *, ub4, void *, ub4, ub4, void *)>("OCIAttrSet");
-    sword (*ServerAttach)(void *, void *, const text *, sb4, ub4) =
-        Get<sword(void *, void *, const text *, sb4, ub4)>("OCIServerAttach");
-    sword (*SessionBegin)(void *, void *, void *, ub4, ub4) = Get<sword(void *, void *, void *, ub4, ub4)>("OCISessionBegin");
+    sword (*AttrSet)(void *, ub4, void *, ub4, ub4,
+                     void *) = Get<sword(void *, ub4, void *, ub4, ub4, void *)>("OCIAttrSet");
+    sword (*ServerAttach)(void *, void *, const text *, sb4,
+                          ub4) = Get<sword(void *, void *, const text *, sb4, ub4)>("OCIServerAttach");
+    sword (*SessionBegin)(void *, void *, void *, ub4,
+                          ub4) = Get<sword(void *, void *, void *, ub4, ub4)>("OCISessionBegin");
     sword (*SessionEnd)(void *, void *, void *, ub4) = Get<sword(void *, void *, void *, ub4)>("OCISessionEnd");
     sword (*ServerDetach)(void *, void *, ub4) = Get<sword(void *, void *, ub4)>("OCIServerDetach");
     sword (*Commit)(void *, void *, ub4) = Get<sword(void *, void *, ub4)>("OCITransCommit");
     sword (*Prepare2)(void *, void **, void *, const text *, ub4, const text *, ub4, ub4, ub4) =
         Get<sword(void *, void **, void *, const text *, ub4, const text *, ub4, ub4, ub4)>("OCIStmtPrepare2");
-    sword (*Release)(void *, void *, const text *, ub4, ub4) = Get<sword(void *, void *, const text *, ub4, ub4)>("OCIStmtRelease");
-    sword (*Execute)(void *, void *, void *, ub4, ub4, const void *, void *, ub4) =
-        Get<sword(void *, void *, void *, ub4, ub4, const void *, void *, ub4)>("OCIStmtExecute");
-    sword (*BindByName)(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4) =
-        Get<sword(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4, ub4 *, ub4)>(
-            "OCIBindByName");
+    sword (*Release)(void *, void *, const text *, ub4,
+                     ub4) = Get<sword(void *, void *, const text *, ub4, ub4)>("OCIStmtRelease");
+    sword (*Execute)(void *, void *, void *, ub4, ub4, const void *, void *,
+                     ub4) = Get<sword(void *, void *, void *, ub4, ub4, const void *, void *, ub4)>("OCIStmtExecute");
+    sword (*BindByName)(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4, ub4 *,
+                        ub4) = Get<sword(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *,
+                                         ub4, ub4 *, ub4)>("OCIBindByName");
     sword (*Define)(void *, void **, void *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4) =
         Get<sword(void *, void **, void *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4)>("OCIDefineByPos");
     sword (*Fetch2)(void *, void *, ub4, ub2, sb4, ub4) = Get<sword(void *, void *, ub4, ub2, sb4, ub4)>("OCIStmtFetch2");
-    sword (*ErrorGet)(void *, ub4, text *, sb4 *, text *, ub4, ub4) =
-        Get<sword(void *, ub4, text *, sb4 *, text *, ub4, ub4)>("OCIErrorGet");
+    sword (*ErrorGet)(void *, ub4, text *, sb4 *, text *, ub4,
+                      ub4) = Get<sword(void *, ub4, text *, sb4 *, text *, ub4, ub4)>("OCIErrorGet");
 };
 
 }
@@ -109,7 +115,8 @@ void TestFakeOci::init()
 void TestFakeOci::cleanup()
 {
     // Freed without a logoff: the fake keeps no session of its own alive for the next test.
-    for (auto [handle, type] : {std::pair{FSession, HSession}, {FSvc, HSvcCtx}, {FServerHandle, HServer}, {FError, HError}, {FEnv, HEnv}})
+    for (auto [handle, type] :
+         {std::pair{FSession, HSession}, {FSvc, HSvcCtx}, {FServerHandle, HServer}, {FError, HError}, {FEnv, HEnv}})
         if (handle)
             FOci.HandleFree(handle, type);
     FEnv = FError = FServerHandle = FSvc = FSession = nullptr;
@@ -247,8 +254,9 @@ void TestFakeOci::nullNeedsIndicator()
         sb2 ind = 0;
         ub2 length = 0;
         void *define = nullptr;
-        QCOMPARE(FOci.Define(stmt, &define, FError, 1, buffer, sizeof buffer, SqltChr, indicator ? &ind : nullptr,
-                             &length, nullptr, 0), Success);
+        QCOMPARE(FOci.Define(stmt, &define, FError, 1, buffer, sizeof buffer, SqltChr, indicator ? &ind : nullptr, &length,
+                             nullptr, 0),
+                 Success);
         const sword r = FOci.Fetch2(stmt, FError, 1, 2, 0, 0);
         if (indicator) {
             QCOMPARE(r, Success);

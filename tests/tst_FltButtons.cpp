@@ -17,8 +17,7 @@ namespace {
 
 // A colour of its own for every system colour, so pixels tell which one was drawn.
 const QColor cFace(200, 200, 200), cHighlight(255, 255, 0), cShadow(0, 0, 255), c3DLight(0, 255, 255),
-    c3DDkShadow(128, 0, 0), cBtnText(0, 128, 0), cGrayText(255, 0, 255), cWindow(250, 250, 250),
-    cWindowText(20, 20, 20);
+    c3DDkShadow(128, 0, 0), cBtnText(0, 128, 0), cGrayText(255, 0, 255), cWindow(250, 250, 250), cWindowText(20, 20, 20);
 
 QPalette TestPalette()
 {
@@ -117,8 +116,7 @@ struct TImageCanvas
     }
 };
 
-void SendMouse(QWidget *W, QEvent::Type Type, Qt::MouseButton Button, QPoint P,
-               Qt::MouseButtons Held = Qt::NoButton)
+void SendMouse(QWidget *W, QEvent::Type Type, Qt::MouseButton Button, QPoint P, Qt::MouseButtons Held = Qt::NoButton)
 {
     QMouseEvent e(Type, QPointF(P), QPointF(W->mapToGlobal(P)), Button, Held, Qt::NoModifier);
     QApplication::sendEvent(W, &e);
@@ -219,7 +217,7 @@ struct TDialogForm
     QWidget *Named(const QString &Name) { return Form.findChild<QWidget *>(Name); }
 };
 
-} // namespace
+}  // namespace
 
 class tst_FltButtons : public QObject
 {
@@ -301,8 +299,10 @@ void tst_FltButtons::buttonBorder_data()
     QTest::addColumn<bool>("down");
     QTest::addColumn<QString>("ring0");
     QTest::addColumn<QString>("ring1");
-    QTest::newRow("raised") << false << "HD" << "LS";
-    QTest::newRow("pressed") << true << "TT" << "SS";
+    QTest::newRow("raised") << false << "HD"
+                            << "LS";
+    QTest::newRow("pressed") << true << "TT"
+                             << "SS";
 }
 
 void tst_FltButtons::buttonBorder()
@@ -398,23 +398,40 @@ void tst_FltButtons::pressTracking_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("log");
     QTest::addColumn<bool>("tracking");
-    QTest::newRow("press, release inside") << "dL 5 5; uL 5 5" << "P1 C0 P0" << false;
-    QTest::newRow("out and back") << "dL 5 5; m 200 5; m 5 5; uL 5 5" << "P1 P0 P1 C0 P0" << false;
-    QTest::newRow("release outside") << "dL 5 5; m 200 5; uL 200 5" << "P1 P0 P0" << false;
-    QTest::newRow("same side moves") << "dL 5 5; m 6 6; m 200 5; m 300 5" << "P1 P0" << true;
-    QTest::newRow("release at X=W") << "dL 5 5; uL 115 5" << "P1 P0" << false;
-    QTest::newRow("release at Y=H") << "dL 5 5; uL 5 17" << "P1 P0" << false;
-    QTest::newRow("release at W-1,H-1") << "dL 5 5; uL 114 16" << "P1 C0 P0" << false;
-    QTest::newRow("move to W-1,H-1") << "dL 5 5; m 114 16" << "P1" << true;
-    QTest::newRow("move to X=W") << "dL 5 5; m 115 16" << "P1 P0" << true;
-    QTest::newRow("move to Y=H") << "dL 5 5; m 114 17" << "P1 P0" << true;
-    QTest::newRow("move to negative") << "dL 5 5; m -1 5" << "P1 P0" << true;
-    QTest::newRow("right press") << "dR 5 5; uR 5 5" << "" << false;
-    QTest::newRow("middle press") << "dM 5 5; m 200 5; uM 5 5" << "" << false;
-    QTest::newRow("moves without press") << "m 5 5; m 200 5; uL 5 5" << "" << false;
-    QTest::newRow("double click") << "dL 5 5; uL 5 5; 2L 5 5; uL 5 5" << "P1 C0 P0 P1 C0 P0" << false;
-    QTest::newRow("right release ends press") << "dL 5 5; dR 5 5; uR 5 5; uL 5 5" << "P1 C0 P0" << false;
-    QTest::newRow("right release outside") << "dL 5 5; dR 5 5; uR 200 5; uL 5 5" << "P1 P0" << false;
+    QTest::newRow("press, release inside") << "dL 5 5; uL 5 5"
+                                           << "P1 C0 P0" << false;
+    QTest::newRow("out and back") << "dL 5 5; m 200 5; m 5 5; uL 5 5"
+                                  << "P1 P0 P1 C0 P0" << false;
+    QTest::newRow("release outside") << "dL 5 5; m 200 5; uL 200 5"
+                                     << "P1 P0 P0" << false;
+    QTest::newRow("same side moves") << "dL 5 5; m 6 6; m 200 5; m 300 5"
+                                     << "P1 P0" << true;
+    QTest::newRow("release at X=W") << "dL 5 5; uL 115 5"
+                                    << "P1 P0" << false;
+    QTest::newRow("release at Y=H") << "dL 5 5; uL 5 17"
+                                    << "P1 P0" << false;
+    QTest::newRow("release at W-1,H-1") << "dL 5 5; uL 114 16"
+                                        << "P1 C0 P0" << false;
+    QTest::newRow("move to W-1,H-1") << "dL 5 5; m 114 16"
+                                     << "P1" << true;
+    QTest::newRow("move to X=W") << "dL 5 5; m 115 16"
+                                 << "P1 P0" << true;
+    QTest::newRow("move to Y=H") << "dL 5 5; m 114 17"
+                                 << "P1 P0" << true;
+    QTest::newRow("move to negative") << "dL 5 5; m -1 5"
+                                      << "P1 P0" << true;
+    QTest::newRow("right press") << "dR 5 5; uR 5 5"
+                                 << "" << false;
+    QTest::newRow("middle press") << "dM 5 5; m 200 5; uM 5 5"
+                                  << "" << false;
+    QTest::newRow("moves without press") << "m 5 5; m 200 5; uL 5 5"
+                                         << "" << false;
+    QTest::newRow("double click") << "dL 5 5; uL 5 5; 2L 5 5; uL 5 5"
+                                  << "P1 C0 P0 P1 C0 P0" << false;
+    QTest::newRow("right release ends press") << "dL 5 5; dR 5 5; uR 5 5; uL 5 5"
+                                              << "P1 C0 P0" << false;
+    QTest::newRow("right release outside") << "dL 5 5; dR 5 5; uR 200 5; uL 5 5"
+                                           << "P1 P0" << false;
 }
 
 void tst_FltButtons::pressTracking()
@@ -496,9 +513,7 @@ void tst_FltButtons::mouseUpBeforeClick()
 {
     TFlatButton b;
     QStringList order;
-    b.OnMouseUp = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-        order << QStringLiteral("up");
-    };
+    b.OnMouseUp = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { order << QStringLiteral("up"); };
     b.OnClick = [&](QObject *) { order << QStringLiteral("click"); };
     SendMouse(&b, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5), Qt::LeftButton);
     SendMouse(&b, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
@@ -514,8 +529,14 @@ void tst_FltButtons::hoverFlagBeforeHandler()
     SendLeave(&b);
     QVERIFY(!b.MouseInControl());
 
-    b.OnMouseEnter = [&](QObject *Sender) { QVERIFY(Sender == &b); seen << b.MouseInControl(); };
-    b.OnMouseLeave = [&](QObject *Sender) { QVERIFY(Sender == &b); seen << b.MouseInControl(); };
+    b.OnMouseEnter = [&](QObject *Sender) {
+        QVERIFY(Sender == &b);
+        seen << b.MouseInControl();
+    };
+    b.OnMouseLeave = [&](QObject *Sender) {
+        QVERIFY(Sender == &b);
+        seen << b.MouseInControl();
+    };
     SendEnter(&b);
     SendLeave(&b);
     QCOMPARE(seen, (QList<bool>{true, false}));
@@ -567,7 +588,7 @@ QImage DrawnCaption(TFlatButton &B, const std::function<void(TCanvas &)> &Draw)
     p.end();
     return img;
 }
-} // namespace
+}  // namespace
 
 // The rectangle is the caption's own height plus Spare pixels (the 15 px
 // rectangle with a 10 px or a 20 px caption is Spare 5 or -5).
@@ -674,19 +695,32 @@ void tst_FltButtons::picture_data()
     QTest::addColumn<bool>("hover");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("rings");
-    QTest::newRow("flat") << true << false << "idle" << "HS FF FF";
-    QTest::newRow("flat, focused") << true << false << "focused" << "HS HS FF";
-    QTest::newRow("flat, active") << true << false << "active" << "HS HS FF";
-    QTest::newRow("flat, pressed") << true << false << "pressed" << "HS FF FF";
-    QTest::newRow("flat, hover") << true << true << "idle" << "HD LS FF";
-    QTest::newRow("flat, hover, focused") << true << true << "focused" << "HS HD LS";
-    QTest::newRow("flat, hover, active") << true << true << "active" << "HS HD LS";
-    QTest::newRow("flat, hover, pressed") << true << true << "pressed" << "TT SS FF";
-    QTest::newRow("flat, pressed, dragged out") << true << true << "dragged out" << "HS HS FF";
-    QTest::newRow("not flat") << false << false << "idle" << "HD LS FF";
-    QTest::newRow("not flat, focused") << false << false << "focused" << "HD LS FF";
-    QTest::newRow("not flat, active") << false << true << "active" << "HD LS FF";
-    QTest::newRow("not flat, pressed") << false << true << "pressed" << "TT SS FF";
+    QTest::newRow("flat") << true << false << "idle"
+                          << "HS FF FF";
+    QTest::newRow("flat, focused") << true << false << "focused"
+                                   << "HS HS FF";
+    QTest::newRow("flat, active") << true << false << "active"
+                                  << "HS HS FF";
+    QTest::newRow("flat, pressed") << true << false << "pressed"
+                                   << "HS FF FF";
+    QTest::newRow("flat, hover") << true << true << "idle"
+                                 << "HD LS FF";
+    QTest::newRow("flat, hover, focused") << true << true << "focused"
+                                          << "HS HD LS";
+    QTest::newRow("flat, hover, active") << true << true << "active"
+                                         << "HS HD LS";
+    QTest::newRow("flat, hover, pressed") << true << true << "pressed"
+                                          << "TT SS FF";
+    QTest::newRow("flat, pressed, dragged out") << true << true << "dragged out"
+                                                << "HS HS FF";
+    QTest::newRow("not flat") << false << false << "idle"
+                              << "HD LS FF";
+    QTest::newRow("not flat, focused") << false << false << "focused"
+                                       << "HD LS FF";
+    QTest::newRow("not flat, active") << false << true << "active"
+                                      << "HD LS FF";
+    QTest::newRow("not flat, pressed") << false << true << "pressed"
+                                       << "TT SS FF";
 }
 
 void tst_FltButtons::picture()
@@ -825,7 +859,7 @@ void Press(int Key, Qt::KeyboardModifiers Mods, const QString &Text = QString())
 {
     SendKey(QApplication::focusWidget(), Key, Mods, Text);
 }
-} // namespace
+}  // namespace
 
 void tst_FltButtons::dialogKeys_data()
 {
@@ -836,22 +870,54 @@ void tst_FltButtons::dialogKeys_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clicked");
     const Qt::KeyboardModifiers none = Qt::NoModifier;
-    QTest::newRow("Enter, edit focused") << "edtName" << "" << int(Qt::Key_Return) << none << "" << "A";
-    QTest::newRow("keypad Enter") << "edtName" << "" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "" << "A";
-    QTest::newRow("Enter, B focused") << "btnB" << "" << int(Qt::Key_Return) << none << "" << "B";
-    QTest::newRow("Enter, A focused") << "btnA" << "" << int(Qt::Key_Return) << none << "" << "A";
-    QTest::newRow("Enter, standard button focused") << "btnStd" << "" << int(Qt::Key_Return) << none << "" << "Std";
-    QTest::newRow("Shift+Enter") << "edtName" << "" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "" << "";
-    QTest::newRow("Ctrl+Enter") << "edtName" << "" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << "" << "";
-    QTest::newRow("Esc, no Cancel") << "edtName" << "" << int(Qt::Key_Escape) << none << "" << "";
-    QTest::newRow("Esc, B Cancel") << "edtName" << "btnB" << int(Qt::Key_Escape) << none << "" << "B";
-    QTest::newRow("Esc, A Cancel and Default") << "btnB" << "btnA" << int(Qt::Key_Escape) << none << "" << "A";
-    QTest::newRow("Enter, A Cancel and Default") << "edtName" << "btnA" << int(Qt::Key_Return) << none << "" << "A";
-    QTest::newRow("Shift+Esc") << "edtName" << "btnB" << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "" << "";
-    QTest::newRow("Alt+b in edit") << "edtName" << "" << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::AltModifier) << "b" << "B";
-    QTest::newRow("b on a button") << "btnA" << "" << int(Qt::Key_B) << none << "b" << "B";
-    QTest::newRow("B on a button") << "btnA" << "" << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "B" << "B";
-    QTest::newRow("b typed in edit") << "edtName" << "" << int(Qt::Key_B) << none << "b" << "";
+    QTest::newRow("Enter, edit focused") << "edtName"
+                                         << "" << int(Qt::Key_Return) << none << ""
+                                         << "A";
+    QTest::newRow("keypad Enter") << "edtName"
+                                  << "" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << ""
+                                  << "A";
+    QTest::newRow("Enter, B focused") << "btnB"
+                                      << "" << int(Qt::Key_Return) << none << ""
+                                      << "B";
+    QTest::newRow("Enter, A focused") << "btnA"
+                                      << "" << int(Qt::Key_Return) << none << ""
+                                      << "A";
+    QTest::newRow("Enter, standard button focused") << "btnStd"
+                                                    << "" << int(Qt::Key_Return) << none << ""
+                                                    << "Std";
+    QTest::newRow("Shift+Enter") << "edtName"
+                                 << "" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << ""
+                                 << "";
+    QTest::newRow("Ctrl+Enter") << "edtName"
+                                << "" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << ""
+                                << "";
+    QTest::newRow("Esc, no Cancel") << "edtName"
+                                    << "" << int(Qt::Key_Escape) << none << ""
+                                    << "";
+    QTest::newRow("Esc, B Cancel") << "edtName"
+                                   << "btnB" << int(Qt::Key_Escape) << none << ""
+                                   << "B";
+    QTest::newRow("Esc, A Cancel and Default") << "btnB"
+                                               << "btnA" << int(Qt::Key_Escape) << none << ""
+                                               << "A";
+    QTest::newRow("Enter, A Cancel and Default") << "edtName"
+                                                 << "btnA" << int(Qt::Key_Return) << none << ""
+                                                 << "A";
+    QTest::newRow("Shift+Esc") << "edtName"
+                               << "btnB" << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier) << ""
+                               << "";
+    QTest::newRow("Alt+b in edit") << "edtName"
+                                   << "" << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::AltModifier) << "b"
+                                   << "B";
+    QTest::newRow("b on a button") << "btnA"
+                                   << "" << int(Qt::Key_B) << none << "b"
+                                   << "B";
+    QTest::newRow("B on a button") << "btnA"
+                                   << "" << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "B"
+                                   << "B";
+    QTest::newRow("b typed in edit") << "edtName"
+                                     << "" << int(Qt::Key_B) << none << "b"
+                                     << "";
 }
 
 void tst_FltButtons::dialogKeys()

@@ -35,14 +35,12 @@ QString ReferencePassword(long double LogonValue, const TLogonSettings &S)
 
 // Distinct values, so that a message can be searched for them.
 const QList<QPair<QString, QString>> GoodKeys = {
-    {QStringLiteral("IntegerPart"), QStringLiteral("31337")},
-    {QStringLiteral("FractionPart"), QStringLiteral("271828182")},
-    {QStringLiteral("Base"), QStringLiteral("1.0001")},
-    {QStringLiteral("Subtrahend"), QStringLiteral("24.5")},
+    {QStringLiteral("IntegerPart"), QStringLiteral("31337")}, {QStringLiteral("FractionPart"), QStringLiteral("271828182")},
+    {QStringLiteral("Base"), QStringLiteral("1.0001")},       {QStringLiteral("Subtrahend"), QStringLiteral("24.5")},
     {QStringLiteral("Divisor"), QStringLiteral("4.75")},
 };
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(TLogonSettings)
 
@@ -144,7 +142,8 @@ void TestLogonPassword::logonNumber_data()
     QTest::addColumn<qint64>("fraction");
     QTest::addColumn<long double>("expected");
 
-    const struct {
+    const struct
+    {
         const char *Name;
         qint32 Integer;
         qint64 Fraction;
@@ -201,7 +200,8 @@ void TestLogonPassword::derivePasswordFixed_data()
     QTest::newRow("fractional quotient (uk)") << Uk << Settings(10, 0, 2, 24, 16) << QStringLiteral("62,5");
     QTest::newRow("15 digits (uk)") << Uk << Settings(10, 0, 2, 24, 3) << QStringLiteral("333,333333333333");
     // 1024 - 0.1f rounds to 1024; 1024 / 0.100000001490116... is not 10240.
-    QTest::newRow("single precision widened") << QLocale::c() << Settings(10, 0, 2, 0.1f, 0.1f) << QStringLiteral("10239.9998474121");
+    QTest::newRow("single precision widened")
+        << QLocale::c() << Settings(10, 0, 2, 0.1f, 0.1f) << QStringLiteral("10239.9998474121");
     // 2^-1 + 2 = 2.5, rounded to the even 2.
     QTest::newRow("half to even") << QLocale::c() << Settings(-1, 0, 2, -2, 1) << QStringLiteral("2");
     QTest::newRow("half to zero") << QLocale::c() << Settings(-1, 0, 2, 0, 1) << QStringLiteral("0");
@@ -237,7 +237,7 @@ void TestLogonPassword::derivePasswordReference_data()
     };
     for (const TLogonSettings &Row : Rows) {
         const QByteArray Name = QByteArray::number(Row.LogonInteger) + '.' + QByteArray::number(Row.LogonFraction) + " base "
-            + FloatToStr(Row.Base).toLatin1();
+                                + FloatToStr(Row.Base).toLatin1();
         QTest::addRow("%s (C)", Name.constData()) << QLocale::c() << Row;
         QTest::addRow("%s (uk)", Name.constData()) << QLocale(QLocale::Ukrainian) << Row;
     }
@@ -314,16 +314,25 @@ void TestLogonPassword::loadMalformedKey_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("IntegerPart not a number") << "IntegerPart" << "12abc34";
-    QTest::newRow("IntegerPart with a fraction") << "IntegerPart" << "12.75";
-    QTest::newRow("IntegerPart beyond 32 bits") << "IntegerPart" << "99999999999";
-    QTest::newRow("FractionPart negative") << "FractionPart" << "-58";
-    QTest::newRow("FractionPart beyond 64 bits") << "FractionPart" << "99999999999999999999";
-    QTest::newRow("Base with a comma") << "Base" << "1,0625";
-    QTest::newRow("Base with an exponent") << "Base" << "15e3";
-    QTest::newRow("Base empty") << "Base" << "";
+    QTest::newRow("IntegerPart not a number") << "IntegerPart"
+                                              << "12abc34";
+    QTest::newRow("IntegerPart with a fraction") << "IntegerPart"
+                                                 << "12.75";
+    QTest::newRow("IntegerPart beyond 32 bits") << "IntegerPart"
+                                                << "99999999999";
+    QTest::newRow("FractionPart negative") << "FractionPart"
+                                           << "-58";
+    QTest::newRow("FractionPart beyond 64 bits") << "FractionPart"
+                                                 << "99999999999999999999";
+    QTest::newRow("Base with a comma") << "Base"
+                                       << "1,0625";
+    QTest::newRow("Base with an exponent") << "Base"
+                                           << "15e3";
+    QTest::newRow("Base empty") << "Base"
+                                << "";
     QTest::newRow("Subtrahend beyond single precision") << "Subtrahend" << ("7" + QString(40, QLatin1Char('0')));
-    QTest::newRow("Divisor zero") << "Divisor" << "0.000";
+    QTest::newRow("Divisor zero") << "Divisor"
+                                  << "0.000";
     QTest::newRow("Divisor zero in single precision") << "Divisor" << ("0." + QString(60, QLatin1Char('0')) + "3");
 }
 
@@ -342,10 +351,22 @@ void TestLogonPassword::loadNoPassword_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("subtrahend");
 
-    QTest::newRow("power overflows") << "4000" << "271828182" << "17.25" << "24.5";
-    QTest::newRow("power beyond 64 bits") << "47" << "271828182" << "17.25" << "24.5";
-    QTest::newRow("negative Base, fractional exponent") << "31337" << "271828182" << "-3.75" << "24.5";
-    QTest::newRow("Subtrahend beyond 64 bits") << "31337" << "271828182" << "1.0001" << "123456789000000000000000";
+    QTest::newRow("power overflows") << "4000"
+                                     << "271828182"
+                                     << "17.25"
+                                     << "24.5";
+    QTest::newRow("power beyond 64 bits") << "47"
+                                          << "271828182"
+                                          << "17.25"
+                                          << "24.5";
+    QTest::newRow("negative Base, fractional exponent") << "31337"
+                                                        << "271828182"
+                                                        << "-3.75"
+                                                        << "24.5";
+    QTest::newRow("Subtrahend beyond 64 bits") << "31337"
+                                               << "271828182"
+                                               << "1.0001"
+                                               << "123456789000000000000000";
 }
 
 // Numbers each well formed whose power gives no password: the settings error, no value in it.
@@ -355,8 +376,10 @@ void TestLogonPassword::loadNoPassword()
     QFETCH(QString, fractionPart);
     QFETCH(QString, base);
     QFETCH(QString, subtrahend);
-    WriteSettings({{QStringLiteral("IntegerPart"), integerPart}, {QStringLiteral("FractionPart"), fractionPart},
-                   {QStringLiteral("Base"), base}, {QStringLiteral("Subtrahend"), subtrahend}});
+    WriteSettings({{QStringLiteral("IntegerPart"), integerPart},
+                   {QStringLiteral("FractionPart"), fractionPart},
+                   {QStringLiteral("Base"), base},
+                   {QStringLiteral("Subtrahend"), subtrahend}});
     const QString Message = LoadError();
     QVERIFY2(!Message.contains(QStringLiteral("floating point")), qPrintable(Message));
     VerifyNamesKey(Message, QStringLiteral("Base"), base);

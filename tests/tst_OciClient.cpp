@@ -76,10 +76,11 @@ private slots:
     {
         QTest::addColumn<QString>("home");  // "empty", "text", "versioned", or the fake's variant
         QTest::addColumn<QStringList>("fragments");
-        QTest::newRow("no library") << "empty" << QStringList{"/lib", "libclntsh.so.11.1", "LD_LIBRARY_PATH", "No such file"};
+        QTest::newRow("no library") << "empty"
+                                    << QStringList{"/lib", "libclntsh.so.11.1", "LD_LIBRARY_PATH", "No such file"};
         QTest::newRow("not a library") << "text" << QStringList{"/lib/libclntsh.so: ", "ELF"};
-        QTest::newRow("a function missing") << FakeOci::NoSymbolHome()
-                                            << QStringList{FakeOci::NoSymbolHome() + "/lib/libclntsh.so", "OCIStmtFetch2"};
+        QTest::newRow("a function missing")
+            << FakeOci::NoSymbolHome() << QStringList{FakeOci::NoSymbolHome() + "/lib/libclntsh.so", "OCIStmtFetch2"};
         QTest::newRow("too old") << FakeOci::OldHome()
                                  << QStringList{FakeOci::OldHome() + "/lib/libclntsh.so", "11.1", "11.2 or later"};
         // The first name is not there; what refused the versioned one is told all the same.
@@ -391,14 +392,16 @@ private slots:
         QTest::addColumn<QString>("failure");  // what the server answers the statement with; empty: none
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one line") << "select * from missing" << "ORA-00942: table or view does not exist" << 942
+        QTest::newRow("one line") << "select * from missing"
+                                  << "ORA-00942: table or view does not exist" << 942
                                   << "ORA-00942: table or view does not exist";
         const QString lines = QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared\n"
                                              "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored");
         QTest::newRow("several lines") << "begin x; end;" << lines << 6550 << lines;
-        QTest::newRow("Cyrillic text") << "begin raise_it; end;" << "ORA-20001: Версія " + Cyrillic() << 20001
-                                       << "ORA-20001: Версія " + Cyrillic();
-        QTest::newRow("SQL ending with a semicolon") << "select 1 from dual;" << "" << 911 << "ORA-00911: invalid character";
+        QTest::newRow("Cyrillic text") << "begin raise_it; end;"
+                                       << "ORA-20001: Версія " + Cyrillic() << 20001 << "ORA-20001: Версія " + Cyrillic();
+        QTest::newRow("SQL ending with a semicolon") << "select 1 from dual;"
+                                                     << "" << 911 << "ORA-00911: invalid character";
     }
 
     void oracleError()
@@ -453,7 +456,8 @@ private slots:
         FServer->FailStatement(QStringLiteral("select v from t"), failure);
         TRun run = Run(QStringLiteral("select v from t"));
         QCOMPARE(MessageOf<EOracleError>([&] { run.Query->Execute(); }), failure);
-        QCOMPARE(MessageOf<EOracleError>([&] { run.Session->Commit(); }), QStringLiteral("ORA-03114: not connected to ORACLE"));
+        QCOMPARE(MessageOf<EOracleError>([&] { run.Session->Commit(); }),
+                 QStringLiteral("ORA-03114: not connected to ORACLE"));
         run.Query->SQL = QStringList{QStringLiteral("begin null; end;")};
         QVERIFY_THROWS_EXCEPTION(EOracleError, run.Query->Execute());
         run.Session->LogOff();
@@ -465,11 +469,12 @@ private slots:
     {
         for (int i = 0; i < 1000; ++i) {
             if (i % 10 == 9) {
-                QVERIFY_THROWS_EXCEPTION(EOracleError, GetOracleClient().LogOn(User, QStringLiteral("wrong"), Database,
-                                                                               TConnectAs::caNormal));
+                QVERIFY_THROWS_EXCEPTION(
+                    EOracleError, GetOracleClient().LogOn(User, QStringLiteral("wrong"), Database, TConnectAs::caNormal));
                 continue;
             }
-            std::unique_ptr<OracleConnection> connection = GetOracleClient().LogOn(User, Password, Database, TConnectAs::caNormal);
+            std::unique_ptr<OracleConnection> connection = GetOracleClient().LogOn(User, Password, Database,
+                                                                                   TConnectAs::caNormal);
             if (i % 10 == 5) {
                 connection.reset();  // dropped without a log off
                 continue;
@@ -507,7 +512,8 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::newRow("session setting") << "alter session set isolation_level = read committed";
-        QTest::newRow("one-row query") << "select count(1) as kilk from all_tables alt where upper(alt.table_name) = upper('XXX')";
+        QTest::newRow("one-row query")
+            << "select count(1) as kilk from all_tables alt where upper(alt.table_name) = upper('XXX')";
         QTest::newRow("empty query") << "select v from empty_t";
         QTest::newRow("PL/SQL block") << "begin execute immediate 'drop table xxx purge'; end;";
     }
@@ -546,8 +552,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QVariant, expected);
-        const std::optional<QVariant> value =
-            Oci::DecodeNumber(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+        const std::optional<QVariant> value = Oci::DecodeNumber(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                                                int(bytes.size()));
         QCOMPARE(value.has_value(), expected.isValid());
         if (value) {
             QCOMPARE(value->typeId(), expected.typeId());

@@ -51,8 +51,11 @@ private slots:
     {
         FServer = std::make_unique<ScriptedOracleServer>();
         FServer->Install();
-        FServer->AddAccount({QStringLiteral("brln"), QStringLiteral("secret"), {QStringLiteral("host:1521/XE"), QStringLiteral("XE")}});
-        FServer->AddAccount({QStringLiteral("locked"), QStringLiteral("pw"), {QStringLiteral("XE")},
+        FServer->AddAccount(
+            {QStringLiteral("brln"), QStringLiteral("secret"), {QStringLiteral("host:1521/XE"), QStringLiteral("XE")}});
+        FServer->AddAccount({QStringLiteral("locked"),
+                             QStringLiteral("pw"),
+                             {QStringLiteral("XE")},
                              QStringLiteral("ORA-28000: the account is locked")});
         FServer->AddAccount({QStringLiteral("sys"), QStringLiteral("pw"), {QStringLiteral("XE")}, {}, true});
         FServer->SetConnectError(QStringLiteral("down:1521/XE"), QStringLiteral("ORA-12541: TNS:no listener"));
@@ -81,9 +84,10 @@ private slots:
         session.SetConnected(false);
         QVERIFY(!session.Connected());
         session.SetConnected(false);
-        QCOMPARE(FServer->RecordLines(), QStringList({QStringLiteral("logon brln@host:1521/XE"),
-                                                      QStringLiteral("execute alter session set isolation_level=read committed"),
-                                                      QStringLiteral("logoff")}));
+        QCOMPARE(FServer->RecordLines(),
+                 QStringList({QStringLiteral("logon brln@host:1521/XE"),
+                              QStringLiteral("execute alter session set isolation_level=read committed"),
+                              QStringLiteral("logoff")}));
     }
 
     void logonFailures_data()
@@ -95,13 +99,25 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("code");
         const QString denied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
-        QTest::newRow("wrong password") << "brln" << "Secret" << "XE" << 0 << denied << 1017;
-        QTest::newRow("unknown user") << "nobody" << "secret" << "XE" << 0 << denied << 1017;
-        QTest::newRow("no listener") << "brln" << "secret" << "down:1521/XE" << 0 << "ORA-12541: TNS:no listener" << 12541;
-        QTest::newRow("unknown service") << "brln" << "secret" << "host:1521/YY" << 0
-            << "ORA-12154: TNS:could not resolve the connect identifier specified" << 12154;
-        QTest::newRow("locked") << "locked" << "pw" << "XE" << 0 << "ORA-28000: the account is locked" << 28000;
-        QTest::newRow("no SYSOPER") << "sys" << "pw" << "XE" << 2 << "ORA-01031: insufficient privileges" << 1031;
+        QTest::newRow("wrong password") << "brln"
+                                        << "Secret"
+                                        << "XE" << 0 << denied << 1017;
+        QTest::newRow("unknown user") << "nobody"
+                                      << "secret"
+                                      << "XE" << 0 << denied << 1017;
+        QTest::newRow("no listener") << "brln"
+                                     << "secret"
+                                     << "down:1521/XE" << 0 << "ORA-12541: TNS:no listener" << 12541;
+        QTest::newRow("unknown service") << "brln"
+                                         << "secret"
+                                         << "host:1521/YY" << 0
+                                         << "ORA-12154: TNS:could not resolve the connect identifier specified" << 12154;
+        QTest::newRow("locked") << "locked"
+                                << "pw"
+                                << "XE" << 0 << "ORA-28000: the account is locked" << 28000;
+        QTest::newRow("no SYSOPER") << "sys"
+                                    << "pw"
+                                    << "XE" << 2 << "ORA-01031: insufficient privileges" << 1031;
     }
     void logonFailures()
     {
@@ -136,7 +152,8 @@ private slots:
 
     void failedSettingsLogOff()
     {
-        FServer->FailStatement(QStringLiteral("isolation_level"), QStringLiteral("ORA-02248: invalid option for ALTER SESSION"));
+        FServer->FailStatement(QStringLiteral("isolation_level"),
+                               QStringLiteral("ORA-02248: invalid option for ALTER SESSION"));
         TOracleSession session;
         session.IsolationLevel = TIsolationLevel::ilSerializable;
         Logon(session, QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
@@ -179,9 +196,9 @@ private slots:
         session.Rollback();
         FServer->FailCommit(QStringLiteral("ORA-02091: transaction rolled back"));
         QVERIFY_THROWS_EXCEPTION(EOracleError, session.Commit());
-        QCOMPARE(FServer->RecordLines(), QStringList({QStringLiteral("logon brln@XE"), QStringLiteral("commit"),
-                                                      QStringLiteral("rollback"),
-                                                      QStringLiteral("commit failed: ORA-02091: transaction rolled back")}));
+        QCOMPARE(FServer->RecordLines(),
+                 QStringList({QStringLiteral("logon brln@XE"), QStringLiteral("commit"), QStringLiteral("rollback"),
+                              QStringLiteral("commit failed: ORA-02091: transaction rolled back")}));
     }
 
     void executionOrder()

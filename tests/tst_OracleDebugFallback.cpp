@@ -26,7 +26,7 @@ struct TShown
     bool SentWhileUp = true;
 };
 
-} // namespace
+}  // namespace
 
 class TestOracleDebugFallback : public QObject
 {
@@ -84,7 +84,8 @@ void TestOracleDebugFallback::memoShowsStatement_data()
 
     QTest::newRow("two variables") << true << "select 1 from dual\r\n\r:A = 1\r:B = Null"
                                    << "select 1 from dual\r\n\r\n:A = 1\r\n:B = Null\r\n";
-    QTest::newRow("no variables") << false << "select 1 from dual\r\n" << "select 1 from dual\r\n";
+    QTest::newRow("no variables") << false << "select 1 from dual\r\n"
+                                  << "select 1 from dual\r\n";
 }
 
 void TestOracleDebugFallback::memoShowsStatement()
@@ -139,10 +140,12 @@ void TestOracleDebugFallback::ownDebugFalseShowsNothing()
     query.SQL = {Statement};
     query.SetSession(FSession.get());
     bool shown = false;
-    TModalDriver driver([&](QWidget *Modal) {
-        shown = true;
-        Modal->close();
-    }, 300);
+    TModalDriver driver(
+        [&](QWidget *Modal) {
+            shown = true;
+            Modal->close();
+        },
+        300);
     query.Execute();
     QTest::qWait(400);
     QVERIFY(!shown);

@@ -72,8 +72,9 @@ TStep CloseBox(QStringList *Texts)
     return [=](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         // A plain box: no icon.
-        Texts->append(!box ? QStringLiteral("(no message box)")
-                           : box->icon() == QMessageBox::NoIcon ? box->text() : QStringLiteral("(icon) ") + box->text());
+        Texts->append(!box                                 ? QStringLiteral("(no message box)")
+                      : box->icon() == QMessageBox::NoIcon ? box->text()
+                                                           : QStringLiteral("(icon) ") + box->text());
         if (box)
             box->button(QMessageBox::Ok)->click();
         else
@@ -162,9 +163,8 @@ private slots:
     {
         TSeen first, second, third;
         QStringList boxes;
-        Drive({PressOk(&first, QStringLiteral("bad1")), CloseBox(&boxes),
-               PressOk(&second, QStringLiteral("bad2")), CloseBox(&boxes),
-               PressOk(&third, QStringLiteral("secret"))});
+        Drive({PressOk(&first, QStringLiteral("bad1")), CloseBox(&boxes), PressOk(&second, QStringLiteral("bad2")),
+               CloseBox(&boxes), PressOk(&third, QStringLiteral("secret"))});
         QVERIFY(FLogon->Execute());
         QVERIFY(FSession->Connected());
         QCOMPARE(boxes, QStringList({Denied, Denied}));
@@ -182,8 +182,13 @@ private slots:
         bool fourth = false;
         const TStep lastBox = [&](QWidget *modal) {
             // A fourth dialog would be cancelled here; none should come.
-            WhenModal([&](QWidget *dialog) { fourth = true; Child<QPushButton>(dialog, "btnCancel")->click(); }, 300);
-            CloseBox(&boxes)(modal);
+            WhenModal(
+                [&](QWidget *dialog) {
+                    fourth = true;
+                    Child<QPushButton>(dialog, "btnCancel")->click();
+                },
+                300);
+            CloseBox (&boxes)(modal);
         };
         Drive({PressOk(nullptr), CloseBox(&boxes), PressOk(nullptr), CloseBox(&boxes), PressOk(nullptr), lastBox});
         QVERIFY(FLogon->Execute());  // OK was pressed

@@ -102,7 +102,7 @@ struct TReceived
     QByteArray Data;
 };
 
-} // namespace
+}  // namespace
 
 class TestOracleQueryDebug : public QObject
 {
@@ -218,7 +218,9 @@ void TestOracleQueryDebug::emptySql()
     f.Query.DeclareVariable(QStringLiteral("a"), otInteger);
     f.Query.SetVariable(QStringLiteral("a"), 7);
     const TDebugQueryInfo info = Loaded(f.Query);
-    const char expected[] = "Oracle Component Kit\0oqryTest 12345\0\0:A\0" "3\0" "7";
+    const char expected[] = "Oracle Component Kit\0oqryTest 12345\0\0:A\0"
+                            "3\0"
+                            "7";
     QCOMPARE(info.InterfaceData, Bytes(expected, sizeof expected));
     QCOMPARE(info.DisplayText, QString("\r:A = 7"));
 }
@@ -233,8 +235,8 @@ void TestOracleQueryDebug::valueItems_data()
     QTest::newRow("Null") << int(otString) << Null() << QByteArray() << "Null";
     QTest::newRow("unassigned") << int(otInteger) << QVariant() << QByteArray() << "Null";
     QTest::newRow("integer") << int(otInteger) << QVariant(-42) << QByteArray("-42") << "-42";
-    QTest::newRow("Cyrillic text in Windows-1251") << int(otString) << QVariant(QStringLiteral("Ґанок"))
-                                                   << QByteArray("\xA5\xE0\xED\xEE\xEA") << "Ґанок";
+    QTest::newRow("Cyrillic text in Windows-1251")
+        << int(otString) << QVariant(QStringLiteral("Ґанок")) << QByteArray("\xA5\xE0\xED\xEE\xEA") << "Ґанок";
     // The display names the kind; the buffer carries the value's text all the same.
     QTest::newRow("CLOB") << int(otCLOB) << QVariant(QStringLiteral("long text")) << QByteArray("long text") << "(CLOB)";
 }
@@ -285,7 +287,10 @@ void TestOracleQueryDebug::twoVariables()
     f.Query.SetVariable(QStringLiteral("b"), Null());
     const TDebugQueryInfo info = Loaded(f.Query);
     const char expected[] = "Oracle Component Kit\0oqryTest 12345\0select :a, :b from dual\r\n\0"
-                            ":A\0" "3\0" "1\0:B\0" "5\0";
+                            ":A\0"
+                            "3\0"
+                            "1\0:B\0"
+                            "5\0";
     QCOMPARE(info.InterfaceData, Bytes(expected, sizeof expected));
     QCOMPARE(Items(info.InterfaceData).size(), 9);
     QCOMPARE(info.DisplayText, QString("select :a, :b from dual\r\n\r:A = 1\r:B = Null"));
@@ -584,10 +589,12 @@ void TestOracleQueryDebug::loadFailureShowsNothing()
     f.Query.DeclarePLSQLTable(QStringLiteral("ids"), otInteger);
     f.Query.SetVariable(QStringLiteral("ids"), QVariantList{1, 2});
     bool shown = false;
-    TModalDriver driver([&](QWidget *Modal) {
-        shown = true;
-        Modal->close();
-    }, 300);
+    TModalDriver driver(
+        [&](QWidget *Modal) {
+            shown = true;
+            Modal->close();
+        },
+        300);
     QVERIFY_THROWS_EXCEPTION(Exception, ShowQueryDebug(&f.Query, false));
     QTest::qWait(400);
     QVERIFY(!shown);
@@ -621,11 +628,18 @@ void TestOracleQueryDebug::commandLine_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("with database") << "plsqldev.exe" << "XE" << "plsqldev.exe userid=scott/tiger@XE";
-    QTest::newRow("empty database") << "plsqldev.exe" << "" << "plsqldev.exe userid=scott/tiger";
-    QTest::newRow("placeholder kept") << "\"C:\\PLSQL Developer\\plsqldev.exe\" \"%1\"" << "XE"
+    QTest::newRow("with database") << "plsqldev.exe"
+                                   << "XE"
+                                   << "plsqldev.exe userid=scott/tiger@XE";
+    QTest::newRow("empty database") << "plsqldev.exe"
+                                    << ""
+                                    << "plsqldev.exe userid=scott/tiger";
+    QTest::newRow("placeholder kept") << "\"C:\\PLSQL Developer\\plsqldev.exe\" \"%1\""
+                                      << "XE"
                                       << "\"C:\\PLSQL Developer\\plsqldev.exe\" \"%1\" userid=scott/tiger@XE";
-    QTest::newRow("no registered command") << "" << "host:1521/XE" << " userid=scott/tiger@host:1521/XE";
+    QTest::newRow("no registered command") << ""
+                                           << "host:1521/XE"
+                                           << " userid=scott/tiger@host:1521/XE";
 }
 
 void TestOracleQueryDebug::commandLine()
@@ -665,7 +679,7 @@ HWND FakePLSQLDeveloper(QList<TReceived> &Received)
     });
 }
 
-} // namespace
+}  // namespace
 
 void TestOracleQueryDebug::handOverToRunningWindow()
 {

@@ -33,7 +33,7 @@ class tst_OracleScript : public QObject
     std::unique_ptr<ScriptedOracleServer> FServer;
     std::unique_ptr<TOracleSession> FSession;
     QStringList FEvents;  // every event call: "command: ...", "output: ...", "error: ..."
-    QStringList FLog;  // the lines a log box shows, as the patch runner appends them
+    QStringList FLog;     // the lines a log box shows, as the patch runner appends them
 
     void Append(const QString &Text)
     {
@@ -106,19 +106,25 @@ private slots:
         QVERIFY(script.Execute());
         const QString text = QStringLiteral("begin\r\nexecute immediate 'drop table XXX purge';\r\nend;");
         QCOMPARE(FEvents, QStringList({
-            QStringLiteral("command: ") + text,
-            QStringLiteral("output: begin"),
-            QStringLiteral("output: execute immediate 'drop table XXX purge';"),
-            QStringLiteral("output: end;"),
-            QStringLiteral("output: "),
-            QStringLiteral("output: PL/SQL procedure successfully completed"),
-            QStringLiteral("output: "),
-        }));
+                              QStringLiteral("command: ") + text,
+                              QStringLiteral("output: begin"),
+                              QStringLiteral("output: execute immediate 'drop table XXX purge';"),
+                              QStringLiteral("output: end;"),
+                              QStringLiteral("output: "),
+                              QStringLiteral("output: PL/SQL procedure successfully completed"),
+                              QStringLiteral("output: "),
+                          }));
         QCOMPARE(FLog, QStringList({
-            QStringLiteral("begin"), QStringLiteral("execute immediate 'drop table XXX purge';"), QStringLiteral("end;"),
-            QStringLiteral("begin"), QStringLiteral("execute immediate 'drop table XXX purge';"), QStringLiteral("end;"),
-            QString(), QStringLiteral("PL/SQL procedure successfully completed"), QString(),
-        }));
+                           QStringLiteral("begin"),
+                           QStringLiteral("execute immediate 'drop table XXX purge';"),
+                           QStringLiteral("end;"),
+                           QStringLiteral("begin"),
+                           QStringLiteral("execute immediate 'drop table XXX purge';"),
+                           QStringLiteral("end;"),
+                           QString(),
+                           QStringLiteral("PL/SQL procedure successfully completed"),
+                           QString(),
+                       }));
         QVERIFY(!FServer->HasTable(QStringLiteral("BRLN"), QStringLiteral("XXX")));
         QCOMPARE(SentStatements(), QStringList{text + QStringLiteral("\r\n")});
         QCOMPARE(script.CurrentCommand()->ErrorCode, 0);
@@ -133,20 +139,24 @@ private slots:
         QVERIFY(!script.Execute());
         const QString error = QStringLiteral("ORA-00942: table or view does not exist\nORA-06512: at line 2");
         QCOMPARE(FEvents, QStringList({
-            QStringLiteral("command: begin\r\nexecute immediate 'drop table XXX purge';\r\nend;"),
-            QStringLiteral("output: begin"),
-            QStringLiteral("output: execute immediate 'drop table XXX purge';"),
-            QStringLiteral("output: end;"),
-            QStringLiteral("output: "),
-            QStringLiteral("output: ORA-00942: table or view does not exist"),
-            QStringLiteral("output: ORA-06512: at line 2"),
-            QStringLiteral("output: "),
-            QStringLiteral("error: ") + error,
-        }));
+                              QStringLiteral("command: begin\r\nexecute immediate 'drop table XXX purge';\r\nend;"),
+                              QStringLiteral("output: begin"),
+                              QStringLiteral("output: execute immediate 'drop table XXX purge';"),
+                              QStringLiteral("output: end;"),
+                              QStringLiteral("output: "),
+                              QStringLiteral("output: ORA-00942: table or view does not exist"),
+                              QStringLiteral("output: ORA-06512: at line 2"),
+                              QStringLiteral("output: "),
+                              QStringLiteral("error: ") + error,
+                          }));
         QCOMPARE(FLog.mid(6), QStringList({
-            QString(), QStringLiteral("ORA-00942: table or view does not exist"), QStringLiteral("ORA-06512: at line 2"),
-            QString(), QStringLiteral("ORA-00942: table or view does not exist"), QStringLiteral("ORA-06512: at line 2"),
-        }));
+                                  QString(),
+                                  QStringLiteral("ORA-00942: table or view does not exist"),
+                                  QStringLiteral("ORA-06512: at line 2"),
+                                  QString(),
+                                  QStringLiteral("ORA-00942: table or view does not exist"),
+                                  QStringLiteral("ORA-06512: at line 2"),
+                              }));
         QCOMPARE(script.CurrentCommand()->ErrorMessage, error);
         QCOMPARE(script.CurrentCommand()->ErrorCode, 942);
     }
@@ -227,24 +237,40 @@ private slots:
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<QStringList>("sent");
         QTest::newRow("patch script") << PatchScript
-            << QStringList{"begin\r\nexecute immediate 'drop table XXX purge';\r\nend;"}
-            << QStringList{"begin\r\nexecute immediate 'drop table XXX purge';\r\nend;\r\n"};
+                                      << QStringList{"begin\r\nexecute immediate 'drop table XXX purge';\r\nend;"}
+                                      << QStringList{"begin\r\nexecute immediate 'drop table XXX purge';\r\nend;\r\n"};
         QTest::newRow("statements end at a semicolon")
             << QStringList{"create table t (n number);", "insert into t", "values (1);", "commit ;  "}
             << QStringList{"create table t (n number);", "insert into t\r\nvalues (1);", "commit ;  "}
             << QStringList{"create table t (n number)\r\n", "insert into t\r\nvalues (1)\r\n", "commit \r\n"};
-        QTest::newRow("a slash ends a statement") << QStringList{"select 1", "from dual", "/", "/"}
-            << QStringList{"select 1\r\nfrom dual"} << QStringList{"select 1\r\nfrom dual\r\n"};
-        QTest::newRow("semicolons inside a block") << QStringList{
-            "create or replace package body p is", "  procedure x is begin null; end;", "end p;", "/",
-            "DECLARE", "  n number;", "BEGIN", "  n := 1;", "END;", "/"}
+        QTest::newRow("a slash ends a statement")
+            << QStringList{"select 1", "from dual", "/", "/"} << QStringList{"select 1\r\nfrom dual"}
+            << QStringList{"select 1\r\nfrom dual\r\n"};
+        QTest::newRow("semicolons inside a block")
+            << QStringList{"create or replace package body p is",
+                           "  procedure x is begin null; end;",
+                           "end p;",
+                           "/",
+                           "DECLARE",
+                           "  n number;",
+                           "BEGIN",
+                           "  n := 1;",
+                           "END;",
+                           "/"}
             << QStringList{"create or replace package body p is\r\n  procedure x is begin null; end;\r\nend p;",
                            "DECLARE\r\n  n number;\r\nBEGIN\r\n  n := 1;\r\nEND;"}
             << QStringList{"create or replace package body p is\r\n  procedure x is begin null; end;\r\nend p;\r\n",
                            "DECLARE\r\n  n number;\r\nBEGIN\r\n  n := 1;\r\nEND;\r\n"};
-        QTest::newRow("kinds of blocks") << QStringList{
-            "create procedure a is begin null; end;", "/", "create or replace", "function b return number is begin return 1; end;", "/",
-            "create trigger c before insert on t begin null; end;", "/", "create or replace type d as object (n number);", "/"}
+        QTest::newRow("kinds of blocks")
+            << QStringList{"create procedure a is begin null; end;",
+                           "/",
+                           "create or replace",
+                           "function b return number is begin return 1; end;",
+                           "/",
+                           "create trigger c before insert on t begin null; end;",
+                           "/",
+                           "create or replace type d as object (n number);",
+                           "/"}
             << QStringList{"create procedure a is begin null; end;",
                            "create or replace\r\nfunction b return number is begin return 1; end;",
                            "create trigger c before insert on t begin null; end;",
@@ -253,13 +279,29 @@ private slots:
                            "create or replace\r\nfunction b return number is begin return 1; end;\r\n",
                            "create trigger c before insert on t begin null; end;\r\n",
                            "create or replace type d as object (n number);\r\n"};
-        QTest::newRow("comments and blank lines between") << QStringList{
-            "-- header", "", "rem old style", "/* a", "   b */", "  ", "drop table a;", "/* before */ drop table b;",
-            "begin", "  -- inside", "  null;", "", "end;", "", "/", "-- trailer"}
+        QTest::newRow("comments and blank lines between")
+            << QStringList{"-- header",
+                           "",
+                           "rem old style",
+                           "/* a",
+                           "   b */",
+                           "  ",
+                           "drop table a;",
+                           "/* before */ drop table b;",
+                           "begin",
+                           "  -- inside",
+                           "  null;",
+                           "",
+                           "end;",
+                           "",
+                           "/",
+                           "-- trailer"}
             << QStringList{"drop table a;", "/* before */ drop table b;", "begin\r\n  -- inside\r\n  null;\r\n\r\nend;"}
-            << QStringList{"drop table a\r\n", "/* before */ drop table b\r\n", "begin\r\n  -- inside\r\n  null;\r\n\r\nend;\r\n"};
-        QTest::newRow("block without a slash at the end") << QStringList{"begin", "  null;", "end;"}
-            << QStringList{"begin\r\n  null;\r\nend;"} << QStringList{"begin\r\n  null;\r\nend;\r\n"};
+            << QStringList{"drop table a\r\n", "/* before */ drop table b\r\n",
+                           "begin\r\n  -- inside\r\n  null;\r\n\r\nend;\r\n"};
+        QTest::newRow("block without a slash at the end")
+            << QStringList{"begin", "  null;", "end;"} << QStringList{"begin\r\n  null;\r\nend;"}
+            << QStringList{"begin\r\n  null;\r\nend;\r\n"};
         QTest::newRow("empty") << QStringList{"", "-- nothing"} << QStringList() << QStringList();
     }
     void split()
@@ -283,8 +325,10 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("create table") << "create global temporary table t (n number);" << false << 0 << "Table created";
         QTest::newRow("create index") << "create unique index i on t (n);" << false << 0 << "Index created";
-        QTest::newRow("create view") << "create or replace force view v as select 1 n from dual;" << false << 0 << "View created";
-        QTest::newRow("procedure") << "create or replace procedure p is begin null; end;\n/" << false << 0 << "Procedure created";
+        QTest::newRow("create view") << "create or replace force view v as select 1 n from dual;" << false << 0
+                                     << "View created";
+        QTest::newRow("procedure") << "create or replace procedure p is begin null; end;\n/" << false << 0
+                                   << "Procedure created";
         QTest::newRow("package body") << "create package body p is end;\n/" << false << 0 << "Package body created";
         QTest::newRow("type body") << "create or replace type body t is end;\n/" << false << 0 << "Type body created";
         QTest::newRow("alter table") << "alter table t add (m number);" << false << 0 << "Table altered";
@@ -293,8 +337,8 @@ private slots:
         QTest::newRow("insert one") << "insert into t values (1);" << false << 1 << "1 row created";
         QTest::newRow("update none") << "update t set n = 2;" << false << 0 << "0 rows updated";
         QTest::newRow("delete") << "delete from t;" << false << 3 << "3 rows deleted";
-        QTest::newRow("merge") << "merge into t using s on (t.n = s.n) when matched then update set t.m = s.m;"
-                               << false << 2 << "2 rows merged";
+        QTest::newRow("merge") << "merge into t using s on (t.n = s.n) when matched then update set t.m = s.m;" << false << 2
+                               << "2 rows merged";
         QTest::newRow("grant") << "grant select on t to u;" << false << 0 << "Grant succeeded";
         QTest::newRow("commit") << "commit;" << false << 0 << "Commit complete";
         QTest::newRow("select none") << "select n from t;" << true << 0 << "no rows selected";
@@ -340,12 +384,12 @@ private slots:
         Bind(script);
         QVERIFY(script.Execute());
         QCOMPARE(FEvents.mid(1), QStringList({
-            QStringLiteral("output: ID NAME"),
-            QStringLiteral("output: -- ------"),
-            QStringLiteral("output: 1  Довга"),
-            QStringLiteral("output: 22 b"),
-            QStringLiteral("output: "),
-        }));
+                                     QStringLiteral("output: ID NAME"),
+                                     QStringLiteral("output: -- ------"),
+                                     QStringLiteral("output: 1  Довга"),
+                                     QStringLiteral("output: 22 b"),
+                                     QStringLiteral("output: "),
+                                 }));
     }
 
     void autoCommitAndDebug()
@@ -359,8 +403,9 @@ private slots:
         Bind(script);
         SetQueryDebugStep(NamingStep);
         QVERIFY(!script.Execute());
-        QCOMPARE(FServer->RecordLines(), QStringList({QStringLiteral("execute update t set n=1"), QStringLiteral("commit"),
-                                                      QStringLiteral("execute bad failed: ORA-00900: invalid SQL statement")}));
+        QCOMPARE(FServer->RecordLines(),
+                 QStringList({QStringLiteral("execute update t set n=1"), QStringLiteral("commit"),
+                              QStringLiteral("execute bad failed: ORA-00900: invalid SQL statement")}));
         QCOMPARE(DebuggedQuery, QStringLiteral("osPatchScript debug"));
     }
 };

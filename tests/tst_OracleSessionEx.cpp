@@ -46,7 +46,7 @@ struct TExFixture
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestOracleSessionEx : public QObject
 {
@@ -199,10 +199,12 @@ void TestOracleSessionEx::notDebuggedRunsStraight()
     TExFixture f(false);
     f.Session.Debug = true;
     bool shown = false;
-    TModalDriver driver([&](QWidget *Modal) {
-        shown = true;
-        Modal->close();
-    }, 300);
+    TModalDriver driver(
+        [&](QWidget *Modal) {
+            shown = true;
+            Modal->close();
+        },
+        300);
     f.Query.Execute();
     QVERIFY(Executed());
     QTest::qWait(400);

@@ -28,7 +28,8 @@ class tst_Registry : public QObject
     void UseRegistry(const QByteArray &Bytes) { qputenv("PATCH48136_REGISTRY", WriteFile(Bytes).toLocal8Bit()); }
     void UseServerValue(const QByteArray &Line)
     {
-        UseRegistry(QByteArray(Header) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n" + Line + "\n");
+        UseRegistry(QByteArray(Header) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n" + Line
+                    + "\n");
     }
 
     // The message with which opening Key fails; empty when it does not.
@@ -60,15 +61,18 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty string") << QByteArray("\"PATH\"=\"\"") << QString();
-        QTest::newRow("text") << QByteArray("\"PATH\"=\"C:\\\\Marvik\\\\Server \\\"1\\\"\"") << QStringLiteral("C:\\Marvik\\Server \"1\"");
-        QTest::newRow("path that does not exist") << QByteArray("\"PATH\"=\"Z:\\\\nowhere\"") << QStringLiteral("Z:\\nowhere");
+        QTest::newRow("text") << QByteArray("\"PATH\"=\"C:\\\\Marvik\\\\Server \\\"1\\\"\"")
+                              << QStringLiteral("C:\\Marvik\\Server \"1\"");
+        QTest::newRow("path that does not exist")
+            << QByteArray("\"PATH\"=\"Z:\\\\nowhere\"") << QStringLiteral("Z:\\nowhere");
         QTest::newRow("name in another case") << QByteArray("\"path\"=\"x\"") << QStringLiteral("x");
         // %SystemRoot%\x, not expanded
         QTest::newRow("expandable string")
             << QByteArray("\"PATH\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,6f,00,74,00,25,00,\\\n"
                           "  5c,00,78,00,00,00")
             << QStringLiteral("%SystemRoot%\\x");
-        QTest::newRow("text up to the first NUL") << QByteArray("\"PATH\"=hex(1):61,00,00,00,62,00,00,00") << QStringLiteral("a");
+        QTest::newRow("text up to the first NUL")
+            << QByteArray("\"PATH\"=hex(1):61,00,00,00,62,00,00,00") << QStringLiteral("a");
         QTest::newRow("Cyrillic") << QByteArray("\"PATH\"=\"Сервер\"") << QStringLiteral("Сервер");
         QTest::newRow("number without data") << QByteArray("\"PATH\"=hex(4):") << QString();
         QTest::newRow("later line wins") << QByteArray("\"PATH\"=\"a\"\n\"PATH\"=\"b\"") << QStringLiteral("b");
@@ -93,7 +97,8 @@ private slots:
         QTest::newRow("number") << QByteArray("\"PATH\"=dword:00000001") << invalid;
         QTest::newRow("binary") << QByteArray("\"PATH\"=hex:01,02") << invalid;
         QTest::newRow("multi-string") << QByteArray("\"PATH\"=hex(7):61,00,00,00,00,00") << invalid;
-        QTest::newRow("unreadable text") << QByteArray("\"PATH\"=hex(2):61,00,62") << QStringLiteral("Failed to get data for 'PATH'");
+        QTest::newRow("unreadable text") << QByteArray("\"PATH\"=hex(2):61,00,62")
+                                         << QStringLiteral("Failed to get data for 'PATH'");
     }
     void readStringErrors()
     {
@@ -155,14 +160,14 @@ private slots:
 
     void defaultValueAndDeletions()
     {
-        UseRegistry(QByteArray(Header) +
-                    "; PL/SQL Developer\n"
-                    "[HKEY_CLASSES_ROOT\\PL/SQL Developer\\Shell\\Open\\Command]\n"
-                    "@=\"\\\"C:\\\\PLSQL\\\\plsqldev.exe\\\" \\\"%1\\\"\"\n"
-                    "\"Gone\"=\"x\"\n"
-                    "\"Gone\"=-\n"
-                    "[HKEY_CLASSES_ROOT\\Removed\\Below]\n"
-                    "[-HKEY_CLASSES_ROOT\\Removed]\n");
+        UseRegistry(QByteArray(Header)
+                    + "; PL/SQL Developer\n"
+                      "[HKEY_CLASSES_ROOT\\PL/SQL Developer\\Shell\\Open\\Command]\n"
+                      "@=\"\\\"C:\\\\PLSQL\\\\plsqldev.exe\\\" \\\"%1\\\"\"\n"
+                      "\"Gone\"=\"x\"\n"
+                      "\"Gone\"=-\n"
+                      "[HKEY_CLASSES_ROOT\\Removed\\Below]\n"
+                      "[-HKEY_CLASSES_ROOT\\Removed]\n");
         TRegistry reg;
         reg.SetRootKey(HKEY_CLASSES_ROOT);
         QVERIFY(reg.OpenKeyReadOnly(QStringLiteral("PL/SQL Developer\\Shell\\Open\\Command")));
@@ -174,8 +179,9 @@ private slots:
 
     void utf16File()
     {
-        const QString text = QString::fromLatin1(Header) + QStringLiteral("[HKEY_LOCAL_MACHINE\\%1]\r\n\"PATH\"=\"D:\\\\Сервер\"\r\n")
-                                                               .arg(QString::fromLatin1(ServerKey));
+        const QString text = QString::fromLatin1(Header)
+                             + QStringLiteral("[HKEY_LOCAL_MACHINE\\%1]\r\n\"PATH\"=\"D:\\\\Сервер\"\r\n")
+                                   .arg(QString::fromLatin1(ServerKey));
         QByteArray bytes("\xFF\xFE");
         bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         UseRegistry(bytes);

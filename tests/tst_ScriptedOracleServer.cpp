@@ -20,7 +20,8 @@ const QStringList VersionBlock = {
     QStringLiteral("      raise_application_error(-20002, 'Помилка! Не визначена версія бази програми!');"),
     QStringLiteral("  end;"),
     QStringLiteral("  if v_version is null or v_version not in ('1.1.3.4', '1.1.4.6') then"),
-    QStringLiteral("    raise_application_error(-20001, 'Помилка! Невірна версія бази програми, а саме: \"' || v_version || '\"');"),
+    QStringLiteral(
+        "    raise_application_error(-20001, 'Помилка! Невірна версія бази програми, а саме: \"' || v_version || '\"');"),
     QStringLiteral("  end if;"),
     QStringLiteral("end;"),
 };
@@ -68,7 +69,12 @@ private slots:
     {
         FServer = std::make_unique<ScriptedOracleServer>();
         FServer->Install();
-        FServer->AddAccount({QStringLiteral("brln"), QStringLiteral("secret"), {QStringLiteral("XE")}, {}, false, false,
+        FServer->AddAccount({QStringLiteral("brln"),
+                             QStringLiteral("secret"),
+                             {QStringLiteral("XE")},
+                             {},
+                             false,
+                             false,
                              {QStringLiteral("OTHER")}});
         FSession = std::make_unique<TOracleSession>();
         FSession->IsolationLevel = TIsolationLevel::ilReadCommitted;
@@ -89,20 +95,29 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("1.1.3.4") << QVariantList{QStringLiteral("1.1.3.4")} << QString();
         QTest::newRow("1.1.4.6") << QVariantList{QStringLiteral("1.1.4.6")} << QString();
-        QTest::newRow("other value") << QVariantList{QStringLiteral("1.0")}
+        QTest::newRow("other value")
+            << QVariantList{QStringLiteral("1.0")}
             << QStringLiteral("ORA-20001: Помилка! Невірна версія бази програми, а саме: \"1.0\"\nORA-06512: at line 14");
-        QTest::newRow("null") << QVariantList{Null()}
+        QTest::newRow("null")
+            << QVariantList{Null()}
             << QStringLiteral("ORA-20001: Помилка! Невірна версія бази програми, а саме: \"\"\nORA-06512: at line 14");
-        QTest::newRow("empty text is null") << QVariantList{QString()}
+        QTest::newRow("empty text is null")
+            << QVariantList{QString()}
             << QStringLiteral("ORA-20001: Помилка! Невірна версія бази програми, а саме: \"\"\nORA-06512: at line 14");
         QTest::newRow("no row") << QVariantList()
-            << QStringLiteral("ORA-20002: Помилка! Не визначена версія бази програми!\nORA-06512: at line 11");
-        QTest::newRow("two rows") << QVariantList{QStringLiteral("1.1.3.4"), QStringLiteral("1.1.3.4")}
+                                << QStringLiteral(
+                                       "ORA-20002: Помилка! Не визначена версія бази програми!\nORA-06512: at line 11");
+        QTest::newRow("two rows")
+            << QVariantList{QStringLiteral("1.1.3.4"), QStringLiteral("1.1.3.4")}
             << QStringLiteral("ORA-01422: exact fetch returns more than requested number of rows\nORA-06512: at line 5");
-        QTest::newRow("13 characters") << QVariantList{QStringLiteral("1.1.3.4.00000")}
-            << QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character string buffer too small\nORA-06512: at line 5");
-        QTest::newRow("12 characters") << QVariantList{QStringLiteral("1.1.3.4.0000")}
-            << QStringLiteral("ORA-20001: Помилка! Невірна версія бази програми, а саме: \"1.1.3.4.0000\"\nORA-06512: at line 14");
+        QTest::newRow("13 characters")
+            << QVariantList{QStringLiteral("1.1.3.4.00000")}
+            << QStringLiteral(
+                   "ORA-06502: PL/SQL: numeric or value error: character string buffer too small\nORA-06512: at line 5");
+        QTest::newRow("12 characters")
+            << QVariantList{QStringLiteral("1.1.3.4.0000")}
+            << QStringLiteral(
+                   "ORA-20001: Помилка! Невірна версія бази програми, а саме: \"1.1.3.4.0000\"\nORA-06512: at line 14");
     }
     void versionCheck()
     {
@@ -141,7 +156,9 @@ private slots:
         QCOMPARE(Kilk(KilkAll), 2);
         QCOMPARE(Kilk(own), 1);
         // Case and white space do not matter.
-        QCOMPARE(Kilk({QStringLiteral("SELECT COUNT(1) AS KILK FROM ALL_TABLES ALT WHERE UPPER(ALT.TABLE_NAME)=UPPER('XXX')")}), 2);
+        QCOMPARE(
+            Kilk({QStringLiteral("SELECT COUNT(1) AS KILK FROM ALL_TABLES ALT WHERE UPPER(ALT.TABLE_NAME)=UPPER('XXX')")}),
+            2);
     }
 
     void drop_data()
@@ -150,9 +167,9 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("own table") << QStringLiteral("XXX") << QString();
         QTest::newRow("lower-case name") << QStringLiteral("xxx")
-            << QStringLiteral("ORA-00942: table or view does not exist\nORA-06512: at line 2");
+                                         << QStringLiteral("ORA-00942: table or view does not exist\nORA-06512: at line 2");
         QTest::newRow("none") << QString()
-            << QStringLiteral("ORA-00942: table or view does not exist\nORA-06512: at line 2");
+                              << QStringLiteral("ORA-00942: table or view does not exist\nORA-06512: at line 2");
     }
     void drop()
     {
@@ -172,9 +189,11 @@ private slots:
     void unknownAndChosenErrors()
     {
         QCOMPARE(Run({QStringLiteral("select * from dual")}), QStringLiteral("ORA-00900: invalid SQL statement"));
-        FServer->FailStatement(QStringLiteral("from   dict_setting"),
-                               QStringLiteral("ORA-06550: line 7, column 12:\nPL/SQL: ORA-00942: table or view does not exist"));
-        QCOMPARE(Run(VersionBlock), QStringLiteral("ORA-06550: line 7, column 12:\nPL/SQL: ORA-00942: table or view does not exist"));
+        FServer->FailStatement(
+            QStringLiteral("from   dict_setting"),
+            QStringLiteral("ORA-06550: line 7, column 12:\nPL/SQL: ORA-00942: table or view does not exist"));
+        QCOMPARE(Run(VersionBlock),
+                 QStringLiteral("ORA-06550: line 7, column 12:\nPL/SQL: ORA-00942: table or view does not exist"));
         TOracleResult dual;
         dual.IsQuery = true;
         dual.Columns = {QStringLiteral("DUMMY")};
@@ -192,14 +211,15 @@ private slots:
         FSession->SetConnected(false);
         FSession->LogonPassword = QStringLiteral("wrong");
         QVERIFY_THROWS_EXCEPTION(EOracleError, FSession->SetConnected(true));
-        QCOMPARE(FServer->RecordLines(), QStringList({
-            QStringLiteral("logon brln@XE"),
-            QStringLiteral("execute alter session set isolation_level=read committed"),
-            QStringLiteral("commit"),
-            QStringLiteral("execute bogus failed: ORA-00900: invalid SQL statement"),
-            QStringLiteral("logoff"),
-            QStringLiteral("logon brln@XE failed: ORA-01017: invalid username/password; logon denied"),
-        }));
+        QCOMPARE(FServer->RecordLines(),
+                 QStringList({
+                     QStringLiteral("logon brln@XE"),
+                     QStringLiteral("execute alter session set isolation_level=read committed"),
+                     QStringLiteral("commit"),
+                     QStringLiteral("execute bogus failed: ORA-00900: invalid SQL statement"),
+                     QStringLiteral("logoff"),
+                     QStringLiteral("logon brln@XE failed: ORA-01017: invalid username/password; logon denied"),
+                 }));
         for (const TScriptedEvent &e : FServer->Record()) {
             QVERIFY(!e.User.contains(QStringLiteral("secret")) && !e.Database.contains(QStringLiteral("secret")));
             QVERIFY(!e.Sql.contains(QStringLiteral("secret")));

@@ -30,7 +30,7 @@ void ForBothLocales(AddRow Add)
     Add(QStringLiteral("uk"), QLocale(QLocale::Ukrainian));
 }
 
-} // namespace
+}  // namespace
 
 class TestSysUtils : public QObject
 {
@@ -62,7 +62,8 @@ void TestSysUtils::floatToStr_data()
     QTest::addColumn<QString>("expected");
 
     // Expected texts with "."; the Ukrainian rows use ",".
-    const struct {
+    const struct
+    {
         const char *Name;
         long double Value;
         const char *Expected;
@@ -130,7 +131,8 @@ void TestSysUtils::strToFloatDot_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<long double>("expected");
 
-    const struct {
+    const struct
+    {
         const char *Text;
         long double Expected;
     } Rows[] = {
@@ -164,8 +166,8 @@ void TestSysUtils::strToFloatDot()
 void TestSysUtils::strToFloatDotRejects_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *Text : {"", " 1", "1 ", "1,5", "1.", ".5", "1e5", "1.2.3", "abc", "--1", "+", "-", "-.5",
-                             "nan", "inf", "0x10", "1_000"})
+    for (const char *Text :
+         {"", " 1", "1 ", "1,5", "1.", ".5", "1e5", "1.2.3", "abc", "--1", "+", "-", "-.5", "nan", "inf", "0x10", "1_000"})
         QTest::addRow("'%s'", Text) << QString::fromLatin1(Text);
     QTest::addRow("Arabic-Indic digit") << QStringLiteral("\u0661");
     QTest::addRow("beyond the range") << (QStringLiteral("1") + QString(5000, QLatin1Char('0')));

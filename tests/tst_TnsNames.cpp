@@ -47,9 +47,9 @@ private slots:
             << TFiles{{"tnsnames.ora", "PROD =\n" + Descriptor + "\nTEST=" + Descriptor}} << QStringList{"PROD", "TEST"};
         QTest::newRow("several names") << TFiles{{"tnsnames.ora", "a, b.world ,c = " + Descriptor}}
                                        << QStringList{"a", "b.world", "c"};
-        QTest::newRow("comments")
-            << TFiles{{"tnsnames.ora", "# OLD = (DESCRIPTION=)\nREAL = # the live one\n" + Descriptor + "#END=(x)\n"}}
-            << QStringList{"REAL"};
+        QTest::newRow("comments") << TFiles{{"tnsnames.ora",
+                                             "# OLD = (DESCRIPTION=)\nREAL = # the live one\n" + Descriptor + "#END=(x)\n"}}
+                                  << QStringList{"REAL"};
         QTest::newRow("nested names are not aliases")
             << TFiles{{"tnsnames.ora", "LB = (DESCRIPTION_LIST = (DESCRIPTION = (ADDRESS_LIST = (ADDRESS = (HOST = h)))))"}}
             << QStringList{"LB"};
@@ -72,8 +72,8 @@ private slots:
             << QStringList{"A"};
         QTest::newRow("stray closing parenthesis")
             << TFiles{{"tnsnames.ora", "A = " + Descriptor + ")\nB = " + Descriptor}} << QStringList{"A"};
-        QTest::newRow("value that is no list") << TFiles{{"tnsnames.ora", "A = db1:1521/XE\nB = " + Descriptor}}
-                                               << QStringList{};
+        QTest::newRow("value that is no list")
+            << TFiles{{"tnsnames.ora", "A = db1:1521/XE\nB = " + Descriptor}} << QStringList{};
         QTest::newRow("value without a name") << TFiles{{"tnsnames.ora", "= " + Descriptor}} << QStringList{};
         QTest::newRow("name with a space") << TFiles{{"tnsnames.ora", "MY DB = " + Descriptor}} << QStringList{};
         QTest::newRow("empty file") << TFiles{{"tnsnames.ora", ""}} << QStringList{};

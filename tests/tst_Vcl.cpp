@@ -118,17 +118,21 @@ void TestVcl::exceptionInHandlerShowsErrorBox()
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(caption, QStringLiteral("patch_48136"));
     QCOMPARE(text, QStringLiteral("Щось не так."));
-    QVERIFY(form.isVisible()); // the program goes on
+    QVERIFY(form.isVisible());  // the program goes on
 }
 
 void TestVcl::exceptionStopsAtHandler_data()
 {
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QString>("text");
-    QTest::newRow("button click") << "click" << "Щось не так.";
-    QTest::newRow("standard exception") << "std" << "boom.";
-    QTest::newRow("form shown") << "show" << "Щось не так.";
-    QTest::newRow("memo key") << "memo" << "Щось не так.";
+    QTest::newRow("button click") << "click"
+                                  << "Щось не так.";
+    QTest::newRow("standard exception") << "std"
+                                        << "boom.";
+    QTest::newRow("form shown") << "show"
+                                << "Щось не так.";
+    QTest::newRow("memo key") << "memo"
+                              << "Щось не так.";
 }
 
 // The handler's exception reaches the error box without unwinding Qt's own
@@ -161,7 +165,9 @@ void TestVcl::exceptionStopsAtHandler()
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (handler == "memo") {
-            memo->OnKeyDown = [](QObject *, quint16 &, Qt::KeyboardModifiers) { throw Exception(QStringLiteral("Щось не так")); };
+            memo->OnKeyDown = [](QObject *, quint16 &, Qt::KeyboardModifiers) {
+                throw Exception(QStringLiteral("Щось не так"));
+            };
             memo->setFocus();
             SendKey(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             qtWentOn = memo->toPlainText().isEmpty();

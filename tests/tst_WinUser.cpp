@@ -1,6 +1,6 @@
 // Tests of windows, messages, shared memory, program start and the code page.
-#include "WinUser.h"
 #include "VclTest.h"
+#include "WinUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,11 +38,13 @@ QByteArray RuntimeDir()
 // The object's name in the runtime directory's session (made by the first window or mapping).
 QByteArray ObjectName(const QByteArray &Name)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(RuntimeDir().constData(), &st) != 0)
         return QByteArray("/no-runtime-directory");
-    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-' +
-           QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
+    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-'
+           + QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
 }
 
 QByteArray ClassDir(const QByteArray &ClassName)
@@ -84,13 +86,10 @@ const char16_t Windows1251High[128] = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // C0: А..Я, а..я
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425,
+    0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433,
+    0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441,
+    0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
 LRESULT Ignore(UINT, WPARAM, LPARAM)
@@ -177,19 +176,21 @@ private slots:
         QTest::newRow("empty") << QString() << QStringList();
         QTest::newRow("blanks only") << QStringLiteral(" \t ") << QStringList();
         QTest::newRow("blanks separate") << QStringLiteral("  a  b\tc  ") << QStringList{"a", "b", "c"};
-        QTest::newRow("quoted program")
-            << QStringLiteral("\"C:\\Program Files\\PLSQL Developer\\plsqldev.exe\" userid=u/p@db")
-            << QStringList{"C:\\Program Files\\PLSQL Developer\\plsqldev.exe", "userid=u/p@db"};
-        QTest::newRow("program name keeps backslashes") << QStringLiteral("\"C:\\dir\\\" x") << QStringList{"C:\\dir\\", "x"};
+        QTest::newRow("quoted program") << QStringLiteral(
+            "\"C:\\Program Files\\PLSQL Developer\\plsqldev.exe\" userid=u/p@db")
+                                        << QStringList{"C:\\Program Files\\PLSQL Developer\\plsqldev.exe", "userid=u/p@db"};
+        QTest::newRow("program name keeps backslashes")
+            << QStringLiteral("\"C:\\dir\\\" x") << QStringList{"C:\\dir\\", "x"};
         QTest::newRow("quotes group inside a word") << QStringLiteral("p a\"b c\"d") << QStringList{"p", "ab cd"};
         QTest::newRow("empty quoted argument") << QStringLiteral("p \"\" x") << QStringList{"p", "", "x"};
         QTest::newRow("2n backslashes and a quote") << QStringLiteral("p a\\\\\"b c\"") << QStringList{"p", "a\\b c"};
         QTest::newRow("2n+1 backslashes and a quote") << QStringLiteral("p a\\\\\\\"b c") << QStringList{"p", "a\\\"b", "c"};
-        QTest::newRow("backslashes before no quote") << QStringLiteral("p C:\\dir\\\\file\\") << QStringList{"p", "C:\\dir\\\\file\\"};
+        QTest::newRow("backslashes before no quote")
+            << QStringLiteral("p C:\\dir\\\\file\\") << QStringList{"p", "C:\\dir\\\\file\\"};
         QTest::newRow("doubled quote inside quotes") << QStringLiteral("p \"a\"\"b c\"") << QStringList{"p", "a\"b c"};
         QTest::newRow("unclosed quote runs to the end") << QStringLiteral("p \"a b") << QStringList{"p", "a b"};
-        QTest::newRow("shell syntax is plain text")
-            << QStringLiteral("/bin/sh -c \"rm x; echo $(id)\" | y") << QStringList{"/bin/sh", "-c", "rm x; echo $(id)", "|", "y"};
+        QTest::newRow("shell syntax is plain text") << QStringLiteral("/bin/sh -c \"rm x; echo $(id)\" | y")
+                                                    << QStringList{"/bin/sh", "-c", "rm x; echo $(id)", "|", "y"};
     }
     void splitCommandLine()
     {
@@ -202,8 +203,9 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("sentence") << QStringLiteral("Не вдається знайти PLSQL Developer")
-                                  << QByteArray("\xCD\xE5 \xE2\xE4\xE0\xBA\xF2\xFC\xF1\xFF \xE7\xED\xE0\xE9\xF2\xE8 PLSQL Developer");
+        QTest::newRow("sentence")
+            << QStringLiteral("Не вдається знайти PLSQL Developer")
+            << QByteArray("\xCD\xE5 \xE2\xE4\xE0\xBA\xF2\xFC\xF1\xFF \xE7\xED\xE0\xE9\xF2\xE8 PLSQL Developer");
         QTest::newRow("Ukrainian letters") << QStringLiteral("ҐґЄєІіЇї") << QByteArray("\xA5\xB4\xAA\xBA\xB2\xB3\xAF\xBF");
         QTest::newRow("alphabet ends") << QStringLiteral("АЯаяЁё") << QByteArray("\xC0\xDF\xE0\xFF\xA8\xB8");
         QTest::newRow("punctuation") << QStringLiteral("«—»…№€’") << QByteArray("\xAB\x97\xBB\x85\xB9\x88\x92");
@@ -285,7 +287,8 @@ private slots:
     {
         const QByteArray name = UniqueName("tst_WinUser-memory");
         const QByteArray data("Oracle Component Kit\0q 1\0\xCF\xF0\xE8\0", 29);
-        const HANDLE creator = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, quint32(data.size()), name);
+        const HANDLE creator = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, quint32(data.size()),
+                                                  name);
         QVERIFY(creator);
         void *view = MapViewOfFile(creator, FILE_MAP_WRITE, 0, 0, std::size_t(data.size()));
         QVERIFY(view);
@@ -293,7 +296,9 @@ private slots:
 
         const int fd = shm_open(ObjectName(name).constData(), O_RDONLY, 0);
         QVERIFY(fd >= 0);
-        struct stat st{};
+        struct stat st
+        {
+        };
         QCOMPARE(fstat(fd, &st), 0);
         close(fd);
         QCOMPARE(st.st_mode & 0777, 0600u);
@@ -395,7 +400,9 @@ private slots:
         if (used) {
             const int again = shm_open(ObjectName(name).constData(), O_RDONLY, 0);
             QVERIFY(again >= 0);
-            struct stat st{};
+            struct stat st
+            {
+            };
             QCOMPARE(fstat(again, &st), 0);
             close(again);
             QCOMPARE(qint64(st.st_size), qint64(64));
@@ -444,9 +451,12 @@ private slots:
     {
         const QByteArray className = "TPLSQLDevForm";
         const QByteArray mappingName = UniqueName("tst_WinUser-handover");
-        const QByteArray buffer = QByteArray("Oracle Component Kit\0qryTest 4294967295\0select :a from dual\r\n\0A\0" "1\0", 66) +
-                                  ToAnsi(QStringLiteral("Привіт")) + '\0';
-        const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, quint32(buffer.size()), mappingName);
+        const QByteArray buffer = QByteArray("Oracle Component Kit\0qryTest 4294967295\0select :a from dual\r\n\0A\0"
+                                             "1\0",
+                                             66)
+                                  + ToAnsi(QStringLiteral("Привіт")) + '\0';
+        const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, quint32(buffer.size()),
+                                                  mappingName);
         QVERIFY(mapping);
         void *view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, std::size_t(buffer.size()));
         QVERIFY(view);
@@ -459,7 +469,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FindWindowA(className) != 0, 10000);
         const HWND window = FindWindowA(className);
         QVERIFY(SetForegroundWindow(window));
-        QCOMPARE(SendMessageA(window, RegisterWindowMessageA(InterfaceName), 1000, buffer.size()), LRESULT(buffer.size() + 1));
+        QCOMPARE(SendMessageA(window, RegisterWindowMessageA(InterfaceName), 1000, buffer.size()),
+                 LRESULT(buffer.size() + 1));
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput(), buffer);
@@ -525,7 +536,8 @@ private slots:
         const HWND window = CreateMessageWindow(className, [&](UINT, WPARAM, LPARAM) { return LRESULT(++calls); });
         QVERIFY(window);
         const QByteArray path = ClassDir(className) + '/' + QFile::encodeName(Sockets(className).value(0));
-        const QList<QByteArray> dirs{qgetenv("XDG_RUNTIME_DIR"), RuntimeDir(), RuntimeDir() + "/windows", ClassDir(className)};
+        const QList<QByteArray> dirs{qgetenv("XDG_RUNTIME_DIR"), RuntimeDir(), RuntimeDir() + "/windows",
+                                     ClassDir(className)};
         for (const QByteArray &dir : dirs)
             chmod(dir.constData(), 0711);
         chmod(path.constData(), 0777);
@@ -580,7 +592,9 @@ private slots:
     {
         const HWND window = CreateMessageWindow("TPlacedForm", Ignore);
         QVERIFY(window);
-        struct stat st{};
+        struct stat st
+        {
+        };
         QCOMPARE(lstat(RuntimeDir().constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, 0700u);
         QCOMPARE(Sockets("TPlacedForm").size(), 1);
@@ -590,7 +604,8 @@ private slots:
         qunsetenv("XDG_RUNTIME_DIR");
         const HWND inTmp = CreateMessageWindow("TPlacedForm", Ignore);
         const QByteArray tmp = "/tmp/patch_48136-" + QByteArray::number(geteuid());
-        const QStringList sockets = QDir(QFile::decodeName(tmp + "/windows/" + QByteArray("TPlacedForm").toUpper().toHex())).entryList(QDir::System);
+        const QStringList sockets = QDir(QFile::decodeName(tmp + "/windows/" + QByteArray("TPlacedForm").toUpper().toHex()))
+                                        .entryList(QDir::System);
         const bool found = FindWindowA("TPlacedForm") == inTmp;
         DestroyWindow(inTmp);
         qputenv("XDG_RUNTIME_DIR", xdg);
@@ -633,7 +648,8 @@ private slots:
         }
         const HWND found = FindWindowA(className);
         const HWND created = CreateMessageWindow(className, Ignore);
-        const HANDLE mapped = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, UniqueName("tst_WinUser-guarded"));
+        const HANDLE mapped = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16,
+                                                 UniqueName("tst_WinUser-guarded"));
         CloseHandle(mapped);
 
         if (damage == QLatin1String("link")) {
@@ -682,7 +698,8 @@ private slots:
         QCOMPARE(WinExec(ToAnsi(line), SW_SHOW), 33u);
         QTRY_VERIFY(QFile::exists(d + QStringLiteral("/звіт")));
         QCOMPARE(QDir(d).entryList(QDir::Files, QDir::Name),
-                 (QStringList{QStringLiteral("one;touch"), QStringLiteral("three $(id)"), QStringLiteral("two"), QStringLiteral("звіт")}));
+                 (QStringList{QStringLiteral("one;touch"), QStringLiteral("three $(id)"), QStringLiteral("two"),
+                              QStringLiteral("звіт")}));
     }
 };
 

@@ -29,7 +29,7 @@ QString Outcome(TdmMain &Module)
     }
 }
 
-} // namespace
+}  // namespace
 
 class TestDataMain : public QObject
 {
@@ -90,20 +90,26 @@ void TestDataMain::isServerInstalled_data()
     const QByteArray key = Header + ServerKey;
     QTest::newRow("no registry file") << false << QByteArray() << "false";
     QTest::newRow("no key") << true << Header << "false";
-    QTest::newRow("key in another root") << true
-        << Header + "[HKEY_CURRENT_USER\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n\"PATH\"=\"C:\\\\Brelan\"\n"
+    QTest::newRow("key in another root")
+        << true << Header + "[HKEY_CURRENT_USER\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n\"PATH\"=\"C:\\\\Brelan\"\n"
         << "false";
-    QTest::newRow("value in the parent key") << true
-        << Header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents]\n\"PATH\"=\"C:\\\\Brelan\"\n" << "false";
-    QTest::newRow("key without PATH") << true << key + "\"Version\"=\"1\"\n" << "false";
-    QTest::newRow("empty string") << true << key + "\"PATH\"=\"\"\n" << "false";
-    QTest::newRow("path") << true << key + "\"PATH\"=\"C:\\\\Brelan\"\n" << "true";
-    QTest::newRow("path that does not exist") << true << key + "\"PATH\"=\"Z:\\\\nowhere\\\\at all\"\n" << "true";
+    QTest::newRow("value in the parent key")
+        << true << Header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents]\n\"PATH\"=\"C:\\\\Brelan\"\n"
+        << "false";
+    QTest::newRow("key without PATH") << true << key + "\"Version\"=\"1\"\n"
+                                      << "false";
+    QTest::newRow("empty string") << true << key + "\"PATH\"=\"\"\n"
+                                  << "false";
+    QTest::newRow("path") << true << key + "\"PATH\"=\"C:\\\\Brelan\"\n"
+                          << "true";
+    QTest::newRow("path that does not exist") << true << key + "\"PATH\"=\"Z:\\\\nowhere\\\\at all\"\n"
+                                              << "true";
     // %SystemRoot%, not expanded
-    QTest::newRow("expandable string") << true
-        << key + "\"PATH\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,6f,00,74,00,25,00,00,00\n"
+    QTest::newRow("expandable string")
+        << true << key + "\"PATH\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,6f,00,74,00,25,00,00,00\n"
         << "true";
-    QTest::newRow("number without data") << true << key + "\"PATH\"=hex(4):\n" << "false";
+    QTest::newRow("number without data") << true << key + "\"PATH\"=hex(4):\n"
+                                         << "false";
     QTest::newRow("number") << true << key + "\"PATH\"=dword:00000001\n" << invalid;
     QTest::newRow("raw bytes") << true << key + "\"PATH\"=hex:01,02\n" << invalid;
     QTest::newRow("list of strings") << true << key + "\"PATH\"=hex(7):61,00,00,00,00,00\n" << invalid;

@@ -226,11 +226,13 @@ TAnswer TerminateInErrorDlg()
 QList<TSeenDialog> Drive(const std::function<void()> &Action, QList<TAnswer> Plan = {})
 {
     QList<TSeenDialog> seen;
-    TModalDriver driver([&](QWidget *Modal) {
-        seen.append(Describe(Modal));
-        const TAnswer answer = Plan.isEmpty() ? TAnswer() : Plan.takeFirst();
-        (answer ? answer : TAnswer(DefaultAnswer))(Modal);
-    }, 0, TModalDriver::TMode::EveryWindow);
+    TModalDriver driver(
+        [&](QWidget *Modal) {
+            seen.append(Describe(Modal));
+            const TAnswer answer = Plan.isEmpty() ? TAnswer() : Plan.takeFirst();
+            (answer ? answer : TAnswer(DefaultAnswer))(Modal);
+        },
+        0, TModalDriver::TMode::EveryWindow);
     Action();
     return seen;
 }
@@ -253,7 +255,7 @@ QString Error(const QString &Text, const QString &Detail)
     return TSeenDialog{QStringLiteral("error"), ErrorCaption, Text, Detail, QString()}.Summary();
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(TSettingsText)
 
@@ -302,7 +304,8 @@ private slots:
 
 private:
     void WriteRegistry(const QByteArray &Values);
-    // A FIFO, a directory or a symbolic link to itself ("fifo", "directory", "loop") in the test folder; an absolute path as given.
+    // A FIFO, a directory or a symbolic link to itself ("fifo", "directory", "loop") in the test folder; an absolute path as
+    // given.
     QString SpecialFile(const QString &Name);
     void WriteSettings(const TSettingsText &S);
     // Makes the pack reach FServer: directly, or through its client and the fake library.
@@ -543,8 +546,8 @@ void TestMain::firstRun()
         // One round trip per step: the count query's row comes with its execute.
         const QString execute = QStringLiteral("OCIStmtExecute");
         QCOMPARE(FakeOci::ServerCallNames(),
-                 (QStringList{QStringLiteral("OCIServerAttach"), QStringLiteral("OCISessionBegin"), execute, execute, execute,
-                              execute, QStringLiteral("OCITransCommit"), QStringLiteral("OCISessionEnd"),
+                 (QStringList{QStringLiteral("OCIServerAttach"), QStringLiteral("OCISessionBegin"), execute, execute,
+                              execute, execute, QStringLiteral("OCITransCommit"), QStringLiteral("OCISessionEnd"),
                               QStringLiteral("OCIServerDetach")}));
     }
 }
@@ -736,9 +739,10 @@ void TestMain::logonDialogAsAnotherUser()
     QVERIFY(!FServer->HasTable(QStringLiteral("ADMIN"), QStringLiteral("XXX")));
     QVERIFY(FServer->HasTable(QStringLiteral("BRLN"), QStringLiteral("XXX")));
     const QStringList record = FServer->RecordLines();
-    QCOMPARE(record.mid(0, 2), (QStringList{QStringLiteral("logon brln@") + Database()
-                                               + QStringLiteral(" failed: ORA-01017: invalid username/password; logon denied"),
-                                           QStringLiteral("logon admin@") + Database()}));
+    QCOMPARE(record.mid(0, 2),
+             (QStringList{QStringLiteral("logon brln@") + Database()
+                              + QStringLiteral(" failed: ORA-01017: invalid username/password; logon denied"),
+                          QStringLiteral("logon admin@") + Database()}));
     QCOMPARE(record.mid(record.size() - 2), (QStringList{QStringLiteral("commit"), QStringLiteral("logoff")}));
     QCOMPARE(frmMain->ossMain->LogonUsername, QStringLiteral("admin"));
     VerifyAfterRequest(seen);
@@ -766,12 +770,30 @@ void TestMain::connectString_data()
     QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("database");
 
-    QTest::newRow("host, port and service") << "srv01" << "1522" << "BRELAN" << "srv01:1522/BRELAN";
-    QTest::newRow("host and port empty") << "" << "" << "BRELAN_TNS" << "BRELAN_TNS";
-    QTest::newRow("host empty") << "" << "1521" << "XE" << ":1521/XE";
-    QTest::newRow("port empty") << "srv01" << "" << "XE" << "srv01:/XE";
-    QTest::newRow("spaces kept") << " srv01 " << " " << "XE " << " srv01 : /XE ";
-    QTest::newRow("host of spaces") << "  " << "" << "" << "  :/";
+    QTest::newRow("host, port and service") << "srv01"
+                                            << "1522"
+                                            << "BRELAN"
+                                            << "srv01:1522/BRELAN";
+    QTest::newRow("host and port empty") << ""
+                                         << ""
+                                         << "BRELAN_TNS"
+                                         << "BRELAN_TNS";
+    QTest::newRow("host empty") << ""
+                                << "1521"
+                                << "XE"
+                                << ":1521/XE";
+    QTest::newRow("port empty") << "srv01"
+                                << ""
+                                << "XE"
+                                << "srv01:/XE";
+    QTest::newRow("spaces kept") << " srv01 "
+                                 << " "
+                                 << "XE "
+                                 << " srv01 : /XE ";
+    QTest::newRow("host of spaces") << "  "
+                                    << ""
+                                    << ""
+                                    << "  :/";
 }
 
 void TestMain::connectString()
@@ -909,7 +931,7 @@ void TestMain::registryFileBroken_data()
     QTest::addColumn<QString>("special");  // a file other than a plain one; empty: one holding contents
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("error");  // %1 the file
-    QTest::addColumn<bool>("asOwner");  // only when the test does not run as root
+    QTest::addColumn<bool>("asOwner");   // only when the test does not run as root
 
     const QByteArray valid = RegistryHeader + ServerPath;
     const QString notRegular = QStringLiteral("Registry file %1 is not a regular file.");
@@ -923,12 +945,13 @@ void TestMain::registryFileBroken_data()
                                     << "Registry file %1 cannot be read: Too many levels of symbolic links." << false;
     QTest::newRow("no read permission") << QString() << valid << "Registry file %1 cannot be read: Permission denied."
                                         << true;
-    QTest::newRow("wrong header") << QString() << QByteArray("REGEDIT4\n") + valid.mid(valid.indexOf('\n'))
+    QTest::newRow("wrong header")
+        << QString() << QByteArray("REGEDIT4\n") + valid.mid(valid.indexOf('\n'))
         << "Registry file %1, line 1: the file does not start with \"Windows Registry Editor Version 5.00\"" << false;
     QTest::newRow("syntax error after the value") << QString() << valid + "\n\"B\"=hex:01,zz\n"
                                                   << "Registry file %1, line 6: \"zz\" is not a hex byte." << false;
-    QTest::newRow("UTF-16 cut in a character") << QString() << utf16 + 'x'
-        << "Registry file %1, line 5: the UTF-16 text ends in half a character." << false;
+    QTest::newRow("UTF-16 cut in a character")
+        << QString() << utf16 + 'x' << "Registry file %1, line 5: the UTF-16 text ends in half a character." << false;
     QTest::newRow("not UTF-8") << QString() << valid + "\"B\"=\"\xC0\xAF\"\n"
                                << "Registry file %1, line 5: the line is neither UTF-8 nor UTF-16 text." << false;
 }
@@ -968,7 +991,9 @@ void TestMain::pathOfWrongType()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     // The platform's box adds a full stop only after a character above "." (not after the quote).
-    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", "Invalid data type for 'PATH'", ""}.join(u'|')}));
+    QCOMPARE(
+        Summaries(seen),
+        (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", "Invalid data type for 'PATH'", ""}.join(u'|')}));
     QVERIFY(!Application->Terminated());
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
     QVERIFY(frmMain->isVisible());
@@ -981,15 +1006,17 @@ void TestMain::pathOfWrongType()
 void TestMain::settingsBroken_data()
 {
     QTest::addColumn<QString>("contents");  // empty: no file
-    QTest::addColumn<QString>("key");  // the key the message names; empty for the file
+    QTest::addColumn<QString>("key");       // the key the message names; empty for the file
 
     QTest::newRow("missing file") << QString() << QString();
-    QTest::newRow("missing key")
-        << "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\n" << "Divisor";
+    QTest::newRow("missing key") << "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\n"
+                                 << "Divisor";
     QTest::newRow("key not a number")
-        << "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3,3\nSubtrahend=12345.5\nDivisor=7\n" << "Base";
+        << "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3,3\nSubtrahend=12345.5\nDivisor=7\n"
+        << "Base";
     QTest::newRow("integer with a fraction")
-        << "[Logon]\nIntegerPart=17.5\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\nDivisor=7\n" << "IntegerPart";
+        << "[Logon]\nIntegerPart=17.5\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\nDivisor=7\n"
+        << "IntegerPart";
 }
 
 void TestMain::settingsBroken()

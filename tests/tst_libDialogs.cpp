@@ -5,14 +5,17 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QShowEvent>
 #include <QSpontaneKeyEvent>
-#include <QPointer>
 #include <memory>
 
 namespace {
 
-constexpr TMsgButtonKinds Bit(TMsgButtonKind Kind) { return TMsgButtonKinds(1u << Kind); }
+constexpr TMsgButtonKinds Bit(TMsgButtonKind Kind)
+{
+    return TMsgButtonKinds(1u << Kind);
+}
 constexpr TMsgButtonKinds AllButtons = 0x1FFF;
 // The result column value for "the dialog stayed open".
 constexpr int StaysOpen = -1;
@@ -68,7 +71,7 @@ int ResultOfKey(TMsgButtonKinds Buttons, TMsgDlgKind Kind, int QtKey, Qt::Keyboa
     return open ? StaysOpen : result;
 }
 
-} // namespace
+}  // namespace
 
 class tst_libDialogs : public QObject
 {
@@ -124,23 +127,40 @@ void tst_libDialogs::finishSentence_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << ".";
-    QTest::newRow("one full stop") << "Готово." << "Готово.";
-    QTest::newRow("several full stops") << "Готово..." << "Готово.";
-    QTest::newRow("exclamation marks") << "Увага!!" << "Увага.";
-    QTest::newRow("question then exclamation") << "Так?!" << "Так?";
-    QTest::newRow("exclamation then question") << "Так!?" << "Так?";
-    QTest::newRow("full stop space question") << "Так. ?" << "Так?";
-    QTest::newRow("trailing spaces") << "Так   " << "Так.";
-    QTest::newRow("only stops and spaces") << ". !. " << ".";
-    QTest::newRow("only marks with question") << "!?." << "?";
-    QTest::newRow("punctuation inside stays") << "Що? Так" << "Що? Так.";
-    QTest::newRow("line break") << "Рядок\r\n" << "Рядок\r\n.";
-    QTest::newRow("lone LF") << "Рядок\n" << "Рядок\n.";
-    QTest::newRow("tab") << "Рядок\t" << "Рядок\t.";
-    QTest::newRow("comma") << "Рядок, " << "Рядок,.";
-    QTest::newRow("colon") << "Рядок:" << "Рядок:.";
-    QTest::newRow("closing quote") << "\"Рядок\"" << "\"Рядок\".";
+    QTest::newRow("empty") << ""
+                           << ".";
+    QTest::newRow("one full stop") << "Готово."
+                                   << "Готово.";
+    QTest::newRow("several full stops") << "Готово..."
+                                        << "Готово.";
+    QTest::newRow("exclamation marks") << "Увага!!"
+                                       << "Увага.";
+    QTest::newRow("question then exclamation") << "Так?!"
+                                               << "Так?";
+    QTest::newRow("exclamation then question") << "Так!?"
+                                               << "Так?";
+    QTest::newRow("full stop space question") << "Так. ?"
+                                              << "Так?";
+    QTest::newRow("trailing spaces") << "Так   "
+                                     << "Так.";
+    QTest::newRow("only stops and spaces") << ". !. "
+                                           << ".";
+    QTest::newRow("only marks with question") << "!?."
+                                              << "?";
+    QTest::newRow("punctuation inside stays") << "Що? Так"
+                                              << "Що? Так.";
+    QTest::newRow("line break") << "Рядок\r\n"
+                                << "Рядок\r\n.";
+    QTest::newRow("lone LF") << "Рядок\n"
+                             << "Рядок\n.";
+    QTest::newRow("tab") << "Рядок\t"
+                         << "Рядок\t.";
+    QTest::newRow("comma") << "Рядок, "
+                           << "Рядок,.";
+    QTest::newRow("colon") << "Рядок:"
+                           << "Рядок:.";
+    QTest::newRow("closing quote") << "\"Рядок\""
+                                   << "\"Рядок\".";
     QTest::newRow("no-break space") << QStringLiteral("Рядок\u00A0") << QStringLiteral("Рядок\u00A0.");
 }
 
@@ -155,8 +175,9 @@ void tst_libDialogs::finishSentence()
 
 void tst_libDialogs::buttonTable()
 {
-    const QStringList captions{"Т&ак", "Н&і", "О&К", "Від&міна", "П&рипинити", "П&овторити", "Про&пустити",
-                               "В&сі", "Ні &для всіх", "Так для &всіх", "Де&тальніше", "За&крити", "Допомо&га"};
+    const QStringList captions{"Т&ак",        "Н&і",         "О&К",      "Від&міна",     "П&рипинити",
+                               "П&овторити",  "Про&пустити", "В&сі",     "Ні &для всіх", "Так для &всіх",
+                               "Де&тальніше", "За&крити",    "Допомо&га"};
     const QList<quint16> keys{0x46, 0x53, 0x52, 0x56, 0x48, 0x4A, 0x47, 0x43, 0x4C, 0x44, 0x4E, 0x52, 0x55};
     const QList<int> results{6, 7, 1, 2, 3, 4, 5, 8, 9, 10, 1, 7, 0};
     for (int i = 0; i < 13; ++i) {
@@ -175,9 +196,9 @@ void tst_libDialogs::buttonOrder_data()
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("all 13") << int(AllButtons)
-                            << QStringList{"Т&ак", "Н&і", "О&К", "Від&міна", "П&рипинити", "П&овторити",
-                                           "Про&пустити", "В&сі", "Ні &для всіх", "Так для &всіх",
-                                           "Де&тальніше", "За&крити", "Допомо&га"};
+                            << QStringList{"Т&ак",        "Н&і",         "О&К",      "Від&міна",     "П&рипинити",
+                                           "П&овторити",  "Про&пустити", "В&сі",     "Ні &для всіх", "Так для &всіх",
+                                           "Де&тальніше", "За&крити",    "Допомо&га"};
     QTest::newRow("Close and Yes") << int(Bit(mbkClose) | Bit(mbkYes)) << QStringList{"Т&ак", "За&крити"};
     QTest::newRow("OK alone") << 4 << QStringList{"О&К"};
     QTest::newRow("upper bits ignored") << int(0xE000 | Bit(mbkNo)) << QStringList{"Н&і"};
@@ -268,7 +289,7 @@ void tst_libDialogs::firstButtonHasFocus()
         buttons.value(1)->setFocus(Qt::TabFocusReason);
         QShowEvent restored;
         QSpontaneKeyEvent::setSpontaneous(&restored);
-        qApp->notify(modal, &restored); // sendEvent would clear the spontaneous mark
+        qApp->notify(modal, &restored);  // sendEvent would clear the spontaneous mark
         keptAfterRestore = modal->focusWidget() == buttons.value(1);
         modal->close();
     });
@@ -337,13 +358,20 @@ void tst_libDialogs::captionByKind_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("warning") << int(mkWarning) << "" << "Увага";
-    QTest::newRow("error") << int(mkError) << "" << "Помилка";
-    QTest::newRow("information") << int(mkInformation) << "" << "Інформація";
-    QTest::newRow("confirmation") << int(mkConfirmation) << "" << "Підтвердження";
-    QTest::newRow("custom") << int(mkCustom) << "" << "patch_48136";
-    QTest::newRow("given caption") << int(mkError) << "Власний заголовок" << "Власний заголовок";
-    QTest::newRow("given caption, custom") << int(mkCustom) << "Власний" << "Власний";
+    QTest::newRow("warning") << int(mkWarning) << ""
+                             << "Увага";
+    QTest::newRow("error") << int(mkError) << ""
+                           << "Помилка";
+    QTest::newRow("information") << int(mkInformation) << ""
+                                 << "Інформація";
+    QTest::newRow("confirmation") << int(mkConfirmation) << ""
+                                  << "Підтвердження";
+    QTest::newRow("custom") << int(mkCustom) << ""
+                            << "patch_48136";
+    QTest::newRow("given caption") << int(mkError) << "Власний заголовок"
+                                   << "Власний заголовок";
+    QTest::newRow("given caption, custom") << int(mkCustom) << "Власний"
+                                           << "Власний";
 }
 
 void tst_libDialogs::captionByKind()
@@ -374,8 +402,8 @@ void tst_libDialogs::iconIsTransparent()
     dialog->setPalette(palette);
     const QImage image = dialog->grab().toImage();
     QCOMPARE(dialog->imgMain->geometry(), QRect(16, 16, 32, 32));
-    QCOMPARE(image.pixelColor(16, 16), face);           // magenta corner shows the form
-    QCOMPARE(image.pixelColor(16 + 4, 16 + 15), QColor(255, 0, 0)); // the red disc
+    QCOMPARE(image.pixelColor(16, 16), face);                        // magenta corner shows the form
+    QCOMPARE(image.pixelColor(16 + 4, 16 + 15), QColor(255, 0, 0));  // the red disc
     QCOMPARE(dialog->ilMain.size(), 4);
     for (const QPixmap &icon : dialog->ilMain) {
         QCOMPARE(icon.size(), QSize(32, 32));
@@ -423,14 +451,17 @@ void tst_libDialogs::escape_data()
     QTest::newRow("OK and Cancel") << int(Bit(mbkOk) | Bit(mbkCancel)) << int(mkInformation) << 1 << 2;
     QTest::newRow("all 13") << int(AllButtons) << int(mkWarning) << 3 << 2;
     QTest::newRow("Yes and No") << int(Bit(mbkYes) | Bit(mbkNo)) << int(mkConfirmation) << 1 << 7;
-    QTest::newRow("Yes, No, Close: last No") << int(Bit(mbkYes) | Bit(mbkNo) | Bit(mbkClose)) << int(mkConfirmation) << 2 << 7;
+    QTest::newRow("Yes, No, Close: last No")
+        << int(Bit(mbkYes) | Bit(mbkNo) | Bit(mbkClose)) << int(mkConfirmation) << 2 << 7;
     QTest::newRow("Close alone") << int(Bit(mbkClose)) << int(mkInformation) << 0 << 7;
     QTest::newRow("Details alone") << int(Bit(mbkDetails)) << int(mkInformation) << 0 << 1;
     QTest::newRow("Yes alone") << int(Bit(mbkYes)) << int(mkConfirmation) << -1 << 2;
     QTest::newRow("Help alone") << int(Bit(mbkHelp)) << int(mkInformation) << -1 << 2;
     QTest::newRow("OK and Details") << int(Bit(mbkOk) | Bit(mbkDetails)) << int(mkInformation) << -1 << StaysOpen;
-    QTest::newRow("Abort Retry Ignore") << int(Bit(mbkAbort) | Bit(mbkRetry) | Bit(mbkIgnore)) << int(mkWarning) << -1 << StaysOpen;
-    QTest::newRow("Abort Retry Ignore, custom") << int(Bit(mbkAbort) | Bit(mbkRetry) | Bit(mbkIgnore)) << int(mkCustom) << -1 << 2;
+    QTest::newRow("Abort Retry Ignore") << int(Bit(mbkAbort) | Bit(mbkRetry) | Bit(mbkIgnore)) << int(mkWarning) << -1
+                                        << StaysOpen;
+    QTest::newRow("Abort Retry Ignore, custom")
+        << int(Bit(mbkAbort) | Bit(mbkRetry) | Bit(mbkIgnore)) << int(mkCustom) << -1 << 2;
     QTest::newRow("none") << 0 << int(mkError) << -1 << StaysOpen;
     QTest::newRow("none, custom") << 0 << int(mkCustom) << -1 << 2;
 }
@@ -469,10 +500,13 @@ void tst_libDialogs::hotKeys_data()
     QTest::newRow("S for No") << yesNo << int(Qt::Key_S) << 0 << "s" << 39 << 7;
     QTest::newRow("R under OK and Close") << int(Bit(mbkOk) | Bit(mbkClose)) << int(Qt::Key_R) << 0 << "r" << 27 << 1;
     QTest::newRow("plain C presses All") << int(Bit(mbkAll) | Bit(mbkCancel)) << int(Qt::Key_C) << 0 << "c" << 54 << 8;
-    QTest::newRow("Ctrl+C does not") << int(Bit(mbkAll) | Bit(mbkCancel)) << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << 54 << StaysOpen;
+    QTest::newRow("Ctrl+C does not") << int(Bit(mbkAll) | Bit(mbkCancel)) << int(Qt::Key_C) << int(Qt::ControlModifier)
+                                     << "\x03" << 54 << StaysOpen;
     // Qt gives Ctrl with a Cyrillic letter its letter as text; still no hot key.
-    QTest::newRow("Ctrl+Cyrillic es on the C key") << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << int(Qt::ControlModifier) << "с" << 54 << StaysOpen;
-    QTest::newRow("Ctrl+Cyrillic es, no physical key") << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << int(Qt::ControlModifier) << "с" << 0 << StaysOpen;
+    QTest::newRow("Ctrl+Cyrillic es on the C key")
+        << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << int(Qt::ControlModifier) << "с" << 54 << StaysOpen;
+    QTest::newRow("Ctrl+Cyrillic es, no physical key")
+        << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << int(Qt::ControlModifier) << "с" << 0 << StaysOpen;
     QTest::newRow("Cyrillic es presses All") << int(Bit(mbkAll) | Bit(mbkCancel)) << 0x421 << 0 << "с" << 0 << 8;
     QTest::newRow("other key") << yesNo << int(Qt::Key_Q) << 0 << "q" << 24 << StaysOpen;
 }
@@ -485,9 +519,9 @@ void tst_libDialogs::hotKeys()
     QFETCH(QString, text);
     QFETCH(int, scanCode);
     QFETCH(int, expected);
-    QCOMPARE(ResultOfKey(TMsgButtonKinds(buttons), mkConfirmation, key, Qt::KeyboardModifiers(mods), text,
-                         quint32(scanCode)),
-             expected);
+    QCOMPARE(
+        ResultOfKey(TMsgButtonKinds(buttons), mkConfirmation, key, Qt::KeyboardModifiers(mods), text, quint32(scanCode)),
+        expected);
 }
 
 void tst_libDialogs::copy_data()

@@ -49,7 +49,7 @@ Layout LayoutOf(const TfrmErrorDlg *Form)
             !Form->memErrorDetail->isHidden(), Form->size()};
 }
 
-} // namespace
+}  // namespace
 
 class TestErrorDlg : public QObject
 {
@@ -112,13 +112,16 @@ void TestErrorDlg::texts_data()
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("detailLines");
 
-    QTest::newRow("detail lines by LF, message with LF")
-        << "Не вдалося з'єднатися\nз базою даних" << "ORA-12541: TNS:no listener\nline two\nline three"
-        << "ORA-12541: TNS:no listener\r\nline two\r\nline three\r\n";
-    QTest::newRow("detail lines by CR and CR LF") << "Помилка оновлення" << "one\rtwo\r\nthree"
+    QTest::newRow("detail lines by LF, message with LF") << "Не вдалося з'єднатися\nз базою даних"
+                                                         << "ORA-12541: TNS:no listener\nline two\nline three"
+                                                         << "ORA-12541: TNS:no listener\r\nline two\r\nline three\r\n";
+    QTest::newRow("detail lines by CR and CR LF") << "Помилка оновлення"
+                                                  << "one\rtwo\r\nthree"
                                                   << "one\r\ntwo\r\nthree\r\n";
     // The line list would drop the final break; the message keeps it.
-    QTest::newRow("message ending in LF") << "Помилка оновлення\n" << "one" << "one\r\n";
+    QTest::newRow("message ending in LF") << "Помилка оновлення\n"
+                                          << "one"
+                                          << "one\r\n";
 }
 
 void TestErrorDlg::texts()

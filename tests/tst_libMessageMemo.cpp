@@ -33,7 +33,7 @@ bool AllSelected(const QPlainTextEdit *Memo)
     return cursor.selectionStart() == 0 && cursor.selectionEnd() == Memo->document()->characterCount() - 1;
 }
 
-} // namespace
+}  // namespace
 
 class TestMessageMemo : public QObject
 {
@@ -67,9 +67,12 @@ void TestMessageMemo::lines_data()
     QTest::newRow("statement with variables after lone CRs")
         << "select * from dual where a = :a and b = :b\rA = 1\rB = Null"
         << "select * from dual where a = :a and b = :b\r\nA = 1\r\nB = Null\r\n";
-    QTest::newRow("CR LF") << "one\r\ntwo\r\nthree" << "one\r\ntwo\r\nthree\r\n";
-    QTest::newRow("lone LF") << "one\ntwo\nthree" << "one\r\ntwo\r\nthree\r\n";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("CR LF") << "one\r\ntwo\r\nthree"
+                           << "one\r\ntwo\r\nthree\r\n";
+    QTest::newRow("lone LF") << "one\ntwo\nthree"
+                             << "one\r\ntwo\r\nthree\r\n";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMessageMemo::lines()

@@ -15,8 +15,7 @@
 #include <string.h>
 #include <vector>
 
-namespace Oci
-{
+namespace Oci {
 
 std::optional<QVariant> DecodeNumber(const unsigned char *Bytes, int Size)
 {
@@ -203,7 +202,8 @@ void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
 {
     Buffer.Name = Bind.Name;
     if (Bind.IsPLSQLTable)
-        throw Exception(QStringLiteral("Variable %1: PL/SQL table variables are not supported by this client").arg(Bind.Name));
+        throw Exception(
+            QStringLiteral("Variable %1: PL/SQL table variables are not supported by this client").arg(Bind.Name));
     const bool isNull = VarIsNull(Bind.Value) || VarIsEmpty(Bind.Value);
     Buffer.Indicator = isNull ? -1 : 0;
     bool ok = true;
@@ -212,7 +212,8 @@ void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
         Buffer.Type = SQLT_CHR;
         const QByteArray value = isNull ? QByteArray() : VarToStr(Bind.Value).toUtf8();
         if (value.size() > PlsqlTextBytes)
-            throw Exception(QStringLiteral("Variable %1: the value is longer than %2 bytes").arg(Bind.Name).arg(PlsqlTextBytes));
+            throw Exception(
+                QStringLiteral("Variable %1: the value is longer than %2 bytes").arg(Bind.Name).arg(PlsqlTextBytes));
         Buffer.Data = value;
         // A block may write a longer value back than it was given.
         Buffer.Data.resize(PlsqlBlock ? PlsqlTextBytes : std::max<qsizetype>(value.size(), 1));
@@ -235,17 +236,17 @@ void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
         Buffer.Type = SQLT_DAT;
         Buffer.Data = QByteArray(7, '\1');
         if (!isNull)
-            ok = Bind.Value.canConvert<QDateTime>() &&
-                 EncodeDate(Bind.Value.toDateTime(), reinterpret_cast<unsigned char *>(Buffer.Data.data()));
+            ok = Bind.Value.canConvert<QDateTime>()
+                 && EncodeDate(Bind.Value.toDateTime(), reinterpret_cast<unsigned char *>(Buffer.Data.data()));
         break;
     }
     default:
-        throw Exception(QStringLiteral("Variable %1: type %2 is not supported by this client")
-                            .arg(Bind.Name).arg(Bind.DataType));
+        throw Exception(
+            QStringLiteral("Variable %1: type %2 is not supported by this client").arg(Bind.Name).arg(Bind.DataType));
     }
     if (!ok)
-        throw Exception(QStringLiteral("Variable %1: the value %2 does not fit its type")
-                            .arg(Bind.Name, VarToStr(Bind.Value)));
+        throw Exception(
+            QStringLiteral("Variable %1: the value %2 does not fit its type").arg(Bind.Name, VarToStr(Bind.Value)));
     Buffer.Length = ub2(Buffer.Data.size());
 }
 
@@ -275,7 +276,8 @@ QVariant BoundValue(const TBuffer &Buffer)
     default: {
         const QDateTime value = DecodeDate(reinterpret_cast<const unsigned char *>(data));
         if (!value.isValid())
-            throw Exception(QStringLiteral("Variable %1: the server returned a date outside the years 1 to 9999").arg(Buffer.Name));
+            throw Exception(
+                QStringLiteral("Variable %1: the server returned a date outside the years 1 to 9999").arg(Buffer.Name));
         return value;
     }
     }
@@ -290,8 +292,7 @@ QVariant ColumnValue(const TBuffer &Buffer)
         throw Exception(QStringLiteral("Column %1: the value was cut short").arg(Buffer.Name));
     const auto *bytes = reinterpret_cast<const unsigned char *>(Buffer.Data.constData());
     switch (Buffer.Type) {
-    case SQLT_CHR:
-        return QString::fromUtf8(Buffer.Data.constData(), Buffer.Length);
+    case SQLT_CHR: return QString::fromUtf8(Buffer.Data.constData(), Buffer.Length);
     case SQLT_BDOUBLE: {
         double value = 0;
         std::memcpy(&value, bytes, sizeof value);
@@ -336,13 +337,14 @@ public:
         Alloc(&FSession, OCI_HTYPE_SESSION);
 
         const QByteArray database = Database.toUtf8();
-        Check(FApi, FError, FApi.OCIServerAttach(FServer, FError, reinterpret_cast<const text *>(database.constData()),
-                                                 sb4(database.size()), OCI_DEFAULT));
+        Check(FApi, FError,
+              FApi.OCIServerAttach(FServer, FError, reinterpret_cast<const text *>(database.constData()),
+                                   sb4(database.size()), OCI_DEFAULT));
         FAttached = true;
         Check(FApi, FError, FApi.OCIAttrSet(FSvcCtx, OCI_HTYPE_SVCCTX, FServer, 0, OCI_ATTR_SERVER, FError));
         QByteArray user = Username.toUtf8();
-        Check(FApi, FError, FApi.OCIAttrSet(FSession, OCI_HTYPE_SESSION, user.data(), ub4(user.size()),
-                                            OCI_ATTR_USERNAME, FError));
+        Check(FApi, FError,
+              FApi.OCIAttrSet(FSession, OCI_HTYPE_SESSION, user.data(), ub4(user.size()), OCI_ATTR_USERNAME, FError));
         {
             // The password goes to the client library and nowhere else; our copy is wiped at once.
             QByteArray password = Password.toUtf8();
@@ -367,9 +369,9 @@ public:
         RequireOpen();
         TScoped statement([this](void *Stmt) { FApi.OCIStmtRelease(Stmt, FError, nullptr, 0, OCI_DEFAULT); });
         const QByteArray sql = Sql.toUtf8();
-        Check(FApi, FError, FApi.OCIStmtPrepare2(FSvcCtx, statement.Out(), FError,
-                                                 reinterpret_cast<const text *>(sql.constData()), ub4(sql.size()),
-                                                 nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT));
+        Check(FApi, FError,
+              FApi.OCIStmtPrepare2(FSvcCtx, statement.Out(), FError, reinterpret_cast<const text *>(sql.constData()),
+                                   ub4(sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT));
         ub2 type = 0;
         Check(FApi, FError, FApi.OCIAttrGet(statement.Get(), OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, FError));
         const bool plsqlBlock = type == OCI_STMT_BEGIN || type == OCI_STMT_DECLARE;
@@ -380,11 +382,10 @@ public:
         for (TBuffer &buffer : binds) {
             const QByteArray name = buffer.Name.toUtf8();
             OCIBind *bind = nullptr;
-            Check(FApi, FError, FApi.OCIBindByName(statement.Get(), &bind, FError,
-                                                   reinterpret_cast<const text *>(name.constData()), sb4(name.size()),
-                                                   buffer.Data.data(), sb4(buffer.Data.size()), buffer.Type,
-                                                   &buffer.Indicator, &buffer.Length, nullptr, 0, nullptr,
-                                                   OCI_DEFAULT));
+            Check(FApi, FError,
+                  FApi.OCIBindByName(statement.Get(), &bind, FError, reinterpret_cast<const text *>(name.constData()),
+                                     sb4(name.size()), buffer.Data.data(), sb4(buffer.Data.size()), buffer.Type,
+                                     &buffer.Indicator, &buffer.Length, nullptr, 0, nullptr, OCI_DEFAULT));
         }
 
         TOracleResult result;
@@ -477,7 +478,8 @@ private:
     void Query(OCIStmt *Stmt, TOracleResult &Result)
     {
         ub4 prefetch = PrefetchRows;
-        Check(FApi, FError, FApi.OCIAttrSet(Stmt, OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS, FError));
+        Check(FApi, FError,
+              FApi.OCIAttrSet(Stmt, OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS, FError));
         const sword status = FApi.OCIStmtExecute(FSvcCtx, Stmt, FError, 0, 0, nullptr, nullptr, OCI_DEFAULT);
         // An empty result may answer "no data" here; the fetch below says the same again.
         if (status != OCI_NO_DATA)
@@ -495,11 +497,15 @@ private:
             sb2 precision = 0;
             text *name = nullptr;
             ub4 nameLength = 0;
-            Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataType, nullptr, OCI_ATTR_DATA_TYPE, FError));
-            Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, FError));
+            Check(FApi, FError,
+                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataType, nullptr, OCI_ATTR_DATA_TYPE, FError));
+            Check(FApi, FError,
+                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, FError));
             Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, FError));
-            Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, FError));
-            Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &column.Scale, nullptr, OCI_ATTR_SCALE, FError));
+            Check(FApi, FError,
+                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, FError));
+            Check(FApi, FError,
+                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &column.Scale, nullptr, OCI_ATTR_SCALE, FError));
             column.Name = name ? QString::fromUtf8(reinterpret_cast<const char *>(name), qsizetype(nameLength)) : QString();
             column.ColumnType = dataType;
             switch (dataType) {
@@ -523,16 +529,17 @@ private:
                 break;
             default:
                 throw Exception(QStringLiteral("Column %1 has Oracle type %2, which this client cannot read")
-                                    .arg(column.Name).arg(dataType));
+                                    .arg(column.Name)
+                                    .arg(dataType));
             }
             Result.Columns << column.Name;
         }
         for (ub4 i = 0; i < count; ++i) {
             TBuffer &column = columns[i];
             OCIDefine *define = nullptr;
-            Check(FApi, FError, FApi.OCIDefineByPos(Stmt, &define, FError, i + 1, column.Data.data(),
-                                                    sb4(column.Data.size()), column.Type, &column.Indicator,
-                                                    &column.Length, nullptr, OCI_DEFAULT));
+            Check(FApi, FError,
+                  FApi.OCIDefineByPos(Stmt, &define, FError, i + 1, column.Data.data(), sb4(column.Data.size()), column.Type,
+                                      &column.Indicator, &column.Length, nullptr, OCI_DEFAULT));
         }
         for (;;) {
             const sword fetched = FApi.OCIStmtFetch2(Stmt, FError, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT);

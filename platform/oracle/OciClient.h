@@ -11,13 +11,12 @@ class TOciClient : public OracleClient
 {
 public:
     void Load() override;
-    std::unique_ptr<OracleConnection> LogOn(const QString &Username, const QString &Password,
-                                            const QString &Database, TConnectAs ConnectAs) override;
+    std::unique_ptr<OracleConnection> LogOn(const QString &Username, const QString &Password, const QString &Database,
+                                            TConnectAs ConnectAs) override;
     QStringList Aliases() override;
 };
 
-namespace Oci
-{
+namespace Oci {
 
 // Oracle's NUMBER in its variable-length form (length byte, exponent, base-100 digits):
 // an integer when integral and within 64 bits, else a double; nullopt when malformed.

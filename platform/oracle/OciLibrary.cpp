@@ -8,14 +8,13 @@
 #include <dlfcn.h>
 #include <mutex>
 
-namespace Oci
-{
+namespace Oci {
 
 namespace {
 
 // The unversioned name first; old Instant Client folders hold only the versioned files.
 const char *const LibraryNames[] = {
-    "libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
+    "libclntsh.so",      "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
     "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1",
 };
 
@@ -85,7 +84,12 @@ QString TryOpen(const QString &File, TApi &Api, bool &Refused)
     if (major < 11 || (major == 11 && minor < 2)) {
         dlclose(handle);
         return QStringLiteral("%1: client release %2.%3.%4.%5.%6 is too old, 11.2 or later is needed")
-            .arg(File).arg(major).arg(minor).arg(update).arg(patch).arg(portUpdate);
+            .arg(File)
+            .arg(major)
+            .arg(minor)
+            .arg(update)
+            .arg(patch)
+            .arg(portUpdate);
     }
     Api = api;
     return {};

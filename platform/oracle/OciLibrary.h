@@ -4,8 +4,7 @@
 
 #include <cstddef>
 
-namespace Oci
-{
+namespace Oci {
 
 using ub1 = unsigned char;
 using sb1 = signed char;
@@ -98,14 +97,12 @@ struct TApi
     sword (*OCIServerDetach)(OCIServer *, OCIError *, ub4) = nullptr;
     sword (*OCISessionBegin)(OCISvcCtx *, OCIError *, OCISession *, ub4, ub4) = nullptr;
     sword (*OCISessionEnd)(OCISvcCtx *, OCIError *, OCISession *, ub4) = nullptr;
-    sword (*OCIStmtPrepare2)(OCISvcCtx *, OCIStmt **, OCIError *, const text *, ub4, const text *, ub4, ub4,
-                             ub4) = nullptr;
+    sword (*OCIStmtPrepare2)(OCISvcCtx *, OCIStmt **, OCIError *, const text *, ub4, const text *, ub4, ub4, ub4) = nullptr;
     sword (*OCIStmtRelease)(OCIStmt *, OCIError *, const text *, ub4, ub4) = nullptr;
     sword (*OCIStmtExecute)(OCISvcCtx *, OCIStmt *, OCIError *, ub4, ub4, const void *, void *, ub4) = nullptr;
-    sword (*OCIBindByName)(OCIStmt *, OCIBind **, OCIError *, const text *, sb4, void *, sb4, ub2, void *, ub2 *,
-                           ub2 *, ub4, ub4 *, ub4) = nullptr;
-    sword (*OCIDefineByPos)(OCIStmt *, OCIDefine **, OCIError *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *,
-                            ub4) = nullptr;
+    sword (*OCIBindByName)(OCIStmt *, OCIBind **, OCIError *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4,
+                           ub4 *, ub4) = nullptr;
+    sword (*OCIDefineByPos)(OCIStmt *, OCIDefine **, OCIError *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4) = nullptr;
     sword (*OCIStmtFetch2)(OCIStmt *, OCIError *, ub4, ub2, sb4, ub4) = nullptr;
     sword (*OCITransCommit)(OCISvcCtx *, OCIError *, ub4) = nullptr;
     sword (*OCITransRollback)(OCISvcCtx *, OCIError *, ub4) = nullptr;

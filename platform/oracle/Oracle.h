@@ -23,8 +23,18 @@ private:
 
 // Variable type codes: Oracle's external data type numbers.
 enum : qint16 {
-    otString = 5, otInteger = 3, otFloat = 4, otLong = 8, otDate = 12, otLongRaw = 24,
-    otObject = 108, otReference = 110, otCLOB = 112, otBLOB = 113, otBFile = 114, otCursor = 116,
+    otString = 5,
+    otInteger = 3,
+    otFloat = 4,
+    otLong = 8,
+    otDate = 12,
+    otLongRaw = 24,
+    otObject = 108,
+    otReference = 110,
+    otCLOB = 112,
+    otBLOB = 113,
+    otBFile = 114,
+    otCursor = 116,
 };
 
 enum class TIsolationLevel { ilUnchanged, ilReadCommitted, ilSerializable };
@@ -36,7 +46,9 @@ class TVariableData
 {
 public:
     TVariableData(QString Name, qint16 DataType, bool IsPLSQLTable)
-        : FName(std::move(Name)), FDataType(DataType), FIsPLSQLTable(IsPLSQLTable) {}
+        : FName(std::move(Name)), FDataType(DataType), FIsPLSQLTable(IsPLSQLTable)
+    {
+    }
 
     // With its leading colon, in capitals.
     const QString &Name() const { return FName; }

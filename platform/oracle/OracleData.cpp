@@ -16,8 +16,7 @@ qint64 TField::AsInteger() const
         return 0;
     switch (FValue.metaType().id()) {
     case QMetaType::Float:
-    case QMetaType::Double:
-        return qint64(std::nearbyint(FValue.toDouble()));
+    case QMetaType::Double: return qint64(std::nearbyint(FValue.toDouble()));
     case QMetaType::QString: {
         bool ok = false;
         const qint64 number = FValue.toString().trimmed().toLongLong(&ok);
@@ -25,8 +24,7 @@ qint64 TField::AsInteger() const
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FValue.toString()));
         return number;
     }
-    default:
-        return FValue.toLongLong();
+    default: return FValue.toLongLong();
     }
 }
 

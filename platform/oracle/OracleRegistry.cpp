@@ -14,10 +14,8 @@ QByteArray AnsiData(const TRegistryValue &Value)
     switch (Value.DataType) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-    case REG_MULTI_SZ:
-        return ToAnsi(FromUtf16LE(Value.Data));
-    default:
-        return Value.Data;
+    case REG_MULTI_SZ: return ToAnsi(FromUtf16LE(Value.Data));
+    default: return Value.Data;
     }
 }
 

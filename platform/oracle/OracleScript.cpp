@@ -131,8 +131,8 @@ QString Capitalised(const QString &Text)
 // The object kind a create, alter or drop names: "Table", "Package body", "Materialized view".
 QString ObjectKind(const QStringList &Words)
 {
-    static const QStringList modifiers = {QStringLiteral("or"), QStringLiteral("replace"), QStringLiteral("unique"),
-                                          QStringLiteral("bitmap"), QStringLiteral("global"), QStringLiteral("temporary"),
+    static const QStringList modifiers = {QStringLiteral("or"),     QStringLiteral("replace"), QStringLiteral("unique"),
+                                          QStringLiteral("bitmap"), QStringLiteral("global"),  QStringLiteral("temporary"),
                                           QStringLiteral("public"), QStringLiteral("private"), QStringLiteral("force"),
                                           QStringLiteral("noforce")};
     int k = 1;
@@ -150,8 +150,9 @@ QString ObjectKind(const QStringList &Words)
 
 QString Rows(int Count, const char *Done)
 {
-    return QStringLiteral("%1 %2 %3").arg(Count).arg(Count == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
-                                                     QLatin1String(Done));
+    return QStringLiteral("%1 %2 %3")
+        .arg(Count)
+        .arg(Count == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QLatin1String(Done));
 }
 
 // The feedback line after a command that succeeded, in SQL*Plus's wording.

@@ -54,7 +54,7 @@ public:
     bool ExitOnError = false;
     bool AutoCommit = false;  // commit after every command that succeeds
     bool ScanVariables = true;
-    int ColWidth = 40;  // widest column of query output
+    int ColWidth = 40;   // widest column of query output
     bool Debug = false;  // copied into the own Debug flag of the query that runs each command
 
     TOracleScriptCommandEvent OnCommand;

@@ -6,8 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-namespace TnsNames
-{
+namespace TnsNames {
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 struct TReader
 {
     QStringList Names;
-    QSet<QString> Keys;  // names in capitals
+    QSet<QString> Keys;   // names in capitals
     QSet<QString> Files;  // files read or being read, so includes do not loop
 
     void Add(const QString &Name)
@@ -48,7 +47,7 @@ struct TReader
     void Parse(const QString &Text, const QString &Folder)
     {
         int depth = 0;
-        QString pending;  // the text at depth 0 since the last entry
+        QString pending;    // the text at depth 0 since the last entry
         QStringList entry;  // the names of the entry whose value is being read
         for (qsizetype i = 0; i < Text.size(); ++i) {
             const QChar c = Text[i];

@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace TnsNames
-{
+namespace TnsNames {
 
 // The aliases of tnsnames.ora in $TNS_ADMIN, else in $ORACLE_HOME/network/admin.
 QStringList Aliases();

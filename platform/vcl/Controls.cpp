@@ -30,7 +30,7 @@ QChar HotkeyOf(const QString &Caption)
         if (Caption[i] != u'&')
             continue;
         if (Caption[i + 1] == u'&') {
-            ++i; // "&&" is a literal ampersand
+            ++i;  // "&&" is a literal ampersand
             continue;
         }
         return Caption[i + 1];
@@ -47,14 +47,19 @@ bool IsLatinLetter(QChar C)
 // physical key, whatever layout is active.
 quint16 FromX11KeyCode(quint32 Code)
 {
-    static const struct { quint8 Code; quint16 Vk; } table[] = {
-        {9, VK_ESCAPE}, {22, 0x08}, {23, VK_TAB}, {36, VK_RETURN}, {104, VK_RETURN}, {65, VK_SPACE},
-        {118, VK_INSERT}, {119, VK_DELETE},
-        {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
-        {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'}, {33, 'P'},
-        {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'}, {46, 'L'},
-        {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
-        {34, 0xDB}, {35, 0xDD}, {47, 0xBA}, {48, 0xDE}, {49, 0xC0}, {59, 0xBC}, {60, 0xBE},
+    static const struct
+    {
+        quint8 Code;
+        quint16 Vk;
+    } table[] = {
+        {9, VK_ESCAPE},   {22, 0x08}, {23, VK_TAB}, {36, VK_RETURN}, {104, VK_RETURN}, {65, VK_SPACE}, {118, VK_INSERT},
+        {119, VK_DELETE}, {10, '1'},  {11, '2'},    {12, '3'},       {13, '4'},        {14, '5'},      {15, '6'},
+        {16, '7'},        {17, '8'},  {18, '9'},    {19, '0'},       {24, 'Q'},        {25, 'W'},      {26, 'E'},
+        {27, 'R'},        {28, 'T'},  {29, 'Y'},    {30, 'U'},       {31, 'I'},        {32, 'O'},      {33, 'P'},
+        {38, 'A'},        {39, 'S'},  {40, 'D'},    {41, 'F'},       {42, 'G'},        {43, 'H'},      {44, 'J'},
+        {45, 'K'},        {46, 'L'},  {52, 'Z'},    {53, 'X'},       {54, 'C'},        {55, 'V'},      {56, 'B'},
+        {57, 'N'},        {58, 'M'},  {34, 0xDB},   {35, 0xDD},      {47, 0xBA},       {48, 0xDE},     {49, 0xC0},
+        {59, 0xBC},       {60, 0xBE},
     };
     for (const auto &entry : table)
         if (entry.Code == Code)
@@ -65,13 +70,16 @@ quint16 FromX11KeyCode(quint32 Code)
 // The keys that type the Cyrillic letters on the Ukrainian layout.
 quint16 FromUkrainianLetter(char32_t Upper)
 {
-    static const struct { char32_t Letter; quint16 Vk; } table[] = {
-        {U'Й', 'Q'}, {U'Ц', 'W'}, {U'У', 'E'}, {U'К', 'R'}, {U'Е', 'T'}, {U'Н', 'Y'}, {U'Г', 'U'},
-        {U'Ш', 'I'}, {U'Щ', 'O'}, {U'З', 'P'}, {U'Х', 0xDB}, {U'Ї', 0xDD},
-        {U'Ф', 'A'}, {U'І', 'S'}, {U'В', 'D'}, {U'А', 'F'}, {U'П', 'G'}, {U'Р', 'H'}, {U'О', 'J'},
-        {U'Л', 'K'}, {U'Д', 'L'}, {U'Ж', 0xBA}, {U'Є', 0xDE},
-        {U'Я', 'Z'}, {U'Ч', 'X'}, {U'С', 'C'}, {U'М', 'V'}, {U'И', 'B'}, {U'Т', 'N'}, {U'Ь', 'M'},
-        {U'Б', 0xBC}, {U'Ю', 0xBE}, {U'Ґ', 0xC0},
+    static const struct
+    {
+        char32_t Letter;
+        quint16 Vk;
+    } table[] = {
+        {U'Й', 'Q'},  {U'Ц', 'W'},  {U'У', 'E'},  {U'К', 'R'},  {U'Е', 'T'},  {U'Н', 'Y'}, {U'Г', 'U'},
+        {U'Ш', 'I'},  {U'Щ', 'O'},  {U'З', 'P'},  {U'Х', 0xDB}, {U'Ї', 0xDD}, {U'Ф', 'A'}, {U'І', 'S'},
+        {U'В', 'D'},  {U'А', 'F'},  {U'П', 'G'},  {U'Р', 'H'},  {U'О', 'J'},  {U'Л', 'K'}, {U'Д', 'L'},
+        {U'Ж', 0xBA}, {U'Є', 0xDE}, {U'Я', 'Z'},  {U'Ч', 'X'},  {U'С', 'C'},  {U'М', 'V'}, {U'И', 'B'},
+        {U'Т', 'N'},  {U'Ь', 'M'},  {U'Б', 0xBC}, {U'Ю', 0xBE}, {U'Ґ', 0xC0},
     };
     for (const auto &entry : table)
         if (entry.Letter == Upper)
@@ -101,7 +109,7 @@ bool Broadcast(QWidget *Parent, const Send &send)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool IsAccel(QChar Char, const QString &Caption)
 {

@@ -11,8 +11,7 @@ class TCustomForm;
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 // Key is a Windows virtual-key code; a handler may change it.
 using TKeyEvent = std::function<void(QObject *Sender, quint16 &Key, Qt::KeyboardModifiers Shift)>;
-using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button,
-                                       Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 
 // Virtual-key codes the system names.
@@ -33,10 +32,24 @@ class TDialogMessageHandler
 public:
     virtual ~TDialogMessageHandler() = default;
     // Key is VK_RETURN or VK_ESCAPE.
-    virtual bool CMDialogKey(quint16 Key, Qt::KeyboardModifiers Shift) { Q_UNUSED(Key); Q_UNUSED(Shift); return false; }
-    virtual bool CMDialogChar(QChar Char, Qt::KeyboardModifiers Shift) { Q_UNUSED(Char); Q_UNUSED(Shift); return false; }
+    virtual bool CMDialogKey(quint16 Key, Qt::KeyboardModifiers Shift)
+    {
+        Q_UNUSED(Key);
+        Q_UNUSED(Shift);
+        return false;
+    }
+    virtual bool CMDialogChar(QChar Char, Qt::KeyboardModifiers Shift)
+    {
+        Q_UNUSED(Char);
+        Q_UNUSED(Shift);
+        return false;
+    }
     // Focused is the form's newly focused control, nullptr for none.
-    virtual bool CMFocusChanged(QWidget *Focused) { Q_UNUSED(Focused); return false; }
+    virtual bool CMFocusChanged(QWidget *Focused)
+    {
+        Q_UNUSED(Focused);
+        return false;
+    }
 };
 
 // The form at the top of Control's parent chain; nullptr when that is no form.

@@ -32,9 +32,10 @@ bool WantsChars(const QWidget *Widget)
     return combo && combo->isEditable();
 }
 
-constexpr Qt::KeyboardModifiers ShiftStateMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers ShiftStateMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                                 | Qt::MetaModifier;
 
-} // namespace
+}  // namespace
 
 TCustomForm::TCustomForm(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
@@ -96,8 +97,8 @@ void TCustomForm::SetBorderStyle(TBorderStyle Style)
 {
     Qt::WindowFlags flags = Qt::Window;
     if (Style != TBorderStyle::bsSizeable)
-        flags = (Style == TBorderStyle::bsDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint
-                | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        flags = (Style == TBorderStyle::bsDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     flags |= windowFlags() & Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     FFixedSize = Style != TBorderStyle::bsSizeable;

@@ -71,7 +71,7 @@ int QtFlags(unsigned Flags)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TRect CalcTextRect(const QFont &Font, const QString &Text, TRect R, unsigned Flags)
 {
@@ -80,10 +80,11 @@ TRect CalcTextRect(const QFont &Font, const QString &Text, TRect R, unsigned Fla
         return {R.Left, R.Top, R.Left, R.Top};
     const QFontMetrics fm(Font);
     const int wrapWidth = (Flags & DT_WORDBREAK) && !(Flags & DT_SINGLELINE) ? qMax(R.Width(), 1) : 1 << 20;
-    const QRect bounds = fm.boundingRect(QRect(0, 0, wrapWidth, 1 << 20),
-                                         (QtFlags(Flags) & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom))
-                                             | Qt::AlignLeft | Qt::AlignTop,
-                                         text);
+    const QRect bounds = fm.boundingRect(
+        QRect(0, 0, wrapWidth, 1 << 20),
+        (QtFlags(Flags) & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) | Qt::AlignLeft
+            | Qt::AlignTop,
+        text);
     return {R.Left, R.Top, R.Left + bounds.width(), R.Top + bounds.height()};
 }
 

@@ -29,15 +29,31 @@ bool PtInRect(const TRect &R, QPoint P);
 
 // The Windows system colours the system draws in, taken from a palette:
 // Button, Light, Dark, Midlight, Shadow, ButtonText, disabled Text, Base, WindowText.
-enum class TSysColor { clBtnFace, clBtnHighlight, clBtnShadow, cl3DLight, cl3DDkShadow,
-                       clBtnText, clGrayText, clWindow, clWindowText };
+enum class TSysColor {
+    clBtnFace,
+    clBtnHighlight,
+    clBtnShadow,
+    cl3DLight,
+    cl3DDkShadow,
+    clBtnText,
+    clGrayText,
+    clWindow,
+    clWindowText
+};
 QColor SysColor(const QPalette &Palette, TSysColor Color);
 
 // DrawText flags.
 enum : unsigned {
-    DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
-    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
-    DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
 };
 
 // A drawing surface bound to a painter, with the VCL's pen, font and brush.

@@ -24,7 +24,9 @@ TFileBytes ReadRegularFile(const QString &Path, qint64 MaxBytes)
 {
     TFileBytes result;
     const QByteArray name = QFile::encodeName(Path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     // Looked at before opening: opening a FIFO or a device can already block or act.
     if (stat(name.constData(), &st) != 0) {
         if (errno == ENOENT)

@@ -8,7 +8,7 @@ struct TFileBytes
 {
     QByteArray Bytes;
     bool Missing = false;  // nothing at the path
-    QString Error;  // why the file cannot be had, as the end of a sentence naming it; empty when read
+    QString Error;         // why the file cannot be had, as the end of a sentence naming it; empty when read
 };
 
 // The bytes of the regular file at Path, at most MaxBytes of them. A

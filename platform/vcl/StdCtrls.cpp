@@ -40,7 +40,8 @@ void TLabel::AdjustBounds()
     if (!AutoSize)
         return;
     // An empty caption still measures one line.
-    const QString text = FCaption.isEmpty() || (ShowAccelChar && FCaption == QLatin1String("&")) ? FCaption + u' ' : FCaption;
+    const QString text = FCaption.isEmpty() || (ShowAccelChar && FCaption == QLatin1String("&")) ? FCaption + u' '
+                                                                                                 : FCaption;
     const TRect bounds = CalcTextRect(font(), text, {0, 0, width(), height()}, TextFlags() | DT_CALCRECT);
     resize(bounds.Width(), bounds.Height());
 }
@@ -116,7 +117,8 @@ void TMemo::keyPressEvent(QKeyEvent *Event)
     if (OnKeyDown) {
         QPointer<TMemo> self(this);
         quint16 key = VirtualKeyOf(Event);
-        const bool done = CallHandler([&] { OnKeyDown(this, key, Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)); });
+        const bool done = CallHandler(
+            [&] { OnKeyDown(this, key, Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)); });
         if (!self || !done)
             return;
     }
@@ -127,7 +129,7 @@ namespace {
 
 const char *const LineCountProperty = "vclLineCount";
 
-} // namespace
+}  // namespace
 
 void SetMemoText(QPlainTextEdit *Memo, const QString &Text)
 {

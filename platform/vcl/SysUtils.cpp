@@ -25,7 +25,7 @@ bool IsAsciiDigit(QChar C)
     return C >= QLatin1Char('0') && C <= QLatin1Char('9');
 }
 
-} // namespace
+}  // namespace
 
 bool IsPlainDecimal(const QString &Text, bool AllowFraction)
 {
@@ -63,7 +63,7 @@ private:
     locale_t FPrevious = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 QString FloatToStr(long double Value)
 {

@@ -44,29 +44,22 @@ QString VarToStr(const QVariant &Value)
     if (VarIsNull(Value) || VarIsEmpty(Value))
         return QString();
     switch (Value.metaType().id()) {
-    case QMetaType::QString:
-        return Value.toString();
-    case QMetaType::Bool:
-        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QString: return Value.toString();
+    case QMetaType::Bool: return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return QString::number(Value.toLongLong());
+    case QMetaType::LongLong: return QString::number(Value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return QString::number(Value.toULongLong());
+    case QMetaType::ULongLong: return QString::number(Value.toULongLong());
     case QMetaType::Float:
-    case QMetaType::Double:
-        return FloatToStr(static_cast<long double>(Value.toDouble()));
-    case QMetaType::QDate:
-        return QLocale().toString(Value.toDate(), QLocale::ShortFormat);
-    case QMetaType::QTime:
-        return TimeText(Value.toTime());
+    case QMetaType::Double: return FloatToStr(static_cast<long double>(Value.toDouble()));
+    case QMetaType::QDate: return QLocale().toString(Value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QTime: return TimeText(Value.toTime());
     case QMetaType::QDateTime: {
         // As the run-time library writes a date and time: the time only when it is not midnight.
         const QDateTime dt = Value.toDateTime();
@@ -75,13 +68,12 @@ QString VarToStr(const QVariant &Value)
             text += QLatin1Char(' ') + TimeText(dt.time());
         return text;
     }
-    default:
-        break;
+    default: break;
     }
     if (VarIsArray(Value))
         throw EVariantError(QStringLiteral("Could not convert an array value to text"));
     if (Value.canConvert<QString>())
         return Value.toString();
-    throw EVariantError(QStringLiteral("Could not convert a value of type %1 to text")
-                            .arg(QString::fromLatin1(Value.typeName())));
+    throw EVariantError(
+        QStringLiteral("Could not convert a value of type %1 to text").arg(QString::fromLatin1(Value.typeName())));
 }

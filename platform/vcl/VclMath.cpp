@@ -25,7 +25,7 @@ long double IntPower(long double Base, long long Exponent)
     return Exponent < 0 ? 1.0L / Result : Result;
 }
 
-} // namespace
+}  // namespace
 
 long double Power(long double Base, long double Exponent)
 {

@@ -4,8 +4,8 @@
 #include "RegularFile.h"
 
 #include <QHash>
-#include <QtEndian>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <vector>
 
@@ -22,10 +22,8 @@ struct TRootName
 };
 
 const TRootName RootNames[] = {
-    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
-    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
-    {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},     {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},   {HKEY_USERS, "HKEY_USERS"},
     {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
 };
 
@@ -56,7 +54,7 @@ struct TRegistryContents
 {
     struct TKey
     {
-        QHash<QString, qsizetype> Keys;  // by upper-cased name
+        QHash<QString, qsizetype> Keys;         // by upper-cased name
         QHash<QString, TRegistryValue> Values;  // by case-folded name
     };
     std::vector<TKey> Nodes = std::vector<TKey>(1);  // Nodes[0] holds the root keys
@@ -99,10 +97,7 @@ struct TRegistryContents
     {
         Nodes[Key].Values.insert(Value.Name.toCaseFolded(), std::move(Value));
     }
-    void RemoveValue(qsizetype Key, const QString &Name)
-    {
-        Nodes[Key].Values.remove(Name.toCaseFolded());
-    }
+    void RemoveValue(qsizetype Key, const QString &Name) { Nodes[Key].Values.remove(Name.toCaseFolded()); }
 };
 
 class TRegistryFileParser
@@ -167,7 +162,8 @@ private:
         QString text;
         const QList<QByteArray> lines = Bytes.split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             if (i > 0)
                 text += u'\n';
             text += decoder(lines[i]);
@@ -357,8 +353,8 @@ bool TRegistry::OpenKeyReadOnly(const QString &Key)
     // No registry file: a machine with nothing registered.
     if (!file.Missing && !file.Error.isEmpty())
         throw ERegistryException(QStringLiteral("Registry file %1 %2").arg(path, file.Error));
-    std::optional<QList<TRegistryValue>> values =
-        KeyValuesInRegistryFile(file.Bytes, path, (QStringList{root} + parts).join(u'\\'));
+    std::optional<QList<TRegistryValue>> values = KeyValuesInRegistryFile(file.Bytes, path,
+                                                                          (QStringList{root} + parts).join(u'\\'));
     if (!values)
         return false;
     CloseKey();

@@ -21,8 +21,13 @@ inline constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005;
 
 // Registry data types.
 enum : int {
-    REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4,
-    REG_MULTI_SZ = 7, REG_QWORD = 11,
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+    REG_QWORD = 11,
 };
 
 class ERegistryException : public Exception

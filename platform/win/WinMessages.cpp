@@ -72,8 +72,7 @@ bool FromSameUser(const QLocalSocket &Socket)
 {
     ucred cred{};
     socklen_t length = sizeof cred;
-    return getsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           cred.uid == geteuid();
+    return getsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == geteuid();
 }
 
 QByteArray Reply(LRESULT Result)
@@ -99,8 +98,7 @@ void ServeRequests(QLocalSocket *Socket, HWND Window)
         const TWindowProc handler = it->Handler;
         LRESULT result = 0;
         try {
-            result = handler(qFromLittleEndian<quint32>(request),
-                             WPARAM(qFromLittleEndian<quint64>(request + 4)),
+            result = handler(qFromLittleEndian<quint32>(request), WPARAM(qFromLittleEndian<quint64>(request + 4)),
                              LPARAM(qFromLittleEndian<qint64>(request + 12)));
         } catch (...) {
             // The sender must not wait out its time-out; the application reports the failure.
@@ -145,7 +143,8 @@ void RemoveIfOwnerGone(const QByteArray &Path, const QByteArray &FileName)
 
 // One request over a new connection to the socket at Path, and its reply;
 // none when the receiver is gone or the deadline passes first.
-std::optional<LRESULT> Exchange(const QByteArray &Path, const QDeadlineTimer &Deadline, UINT Msg, WPARAM WParam, LPARAM LParam)
+std::optional<LRESULT> Exchange(const QByteArray &Path, const QDeadlineTimer &Deadline, UINT Msg, WPARAM WParam,
+                                LPARAM LParam)
 {
     QLocalSocket socket;
     socket.connectToServer(QFile::decodeName(Path));
@@ -205,7 +204,9 @@ HWND FindWindowA(const QByteArray &ClassName, const QByteArray &WindowName)
     QList<QByteArray> names;
     if (DIR *d = opendir(dir.constData())) {
         while (const dirent *entry = readdir(d)) {
-            struct stat st{};
+            struct stat st
+            {
+            };
             const QByteArray name(entry->d_name);
             if (lstat((dir + '/' + name).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
                 names.append(name);
@@ -281,7 +282,8 @@ HWND CreateMessageWindow(const QByteArray &ClassName, TWindowProc Handler)
     }
     const HWND handle = NewHandle();
     Windows().insert(handle, TWindowEntry{path, true, server, std::move(Handler), false});
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, handle]() { AcceptConnections(server, handle); });
+    QObject::connect(server, &QLocalServer::newConnection, server,
+                     [server, handle]() { AcceptConnections(server, handle); });
     return handle;
 }
 

@@ -11,9 +11,10 @@ quintptr LastHandle = 0;
 
 bool IsPrivateDirectory(const QByteArray &Path)
 {
-    struct stat st{};
-    return lstat(Path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 077) == 0;
+    struct stat st
+    {
+    };
+    return lstat(Path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
 }
@@ -30,8 +31,7 @@ bool MakePrivateDirectory(const QByteArray &Path)
 QByteArray RuntimeDirectory()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray dir = xdg.startsWith('/') ? xdg + "/patch_48136"
-                                               : "/tmp/patch_48136-" + QByteArray::number(geteuid());
+    const QByteArray dir = xdg.startsWith('/') ? xdg + "/patch_48136" : "/tmp/patch_48136-" + QByteArray::number(geteuid());
     return MakePrivateDirectory(dir) ? dir : QByteArray();
 }
 

@@ -38,17 +38,21 @@ QHash<const void *, std::size_t> &Views()
 QByteArray ShmName(const QByteArray &Name)
 {
     const QByteArray run = RuntimeDirectory();
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (run.isEmpty() || lstat(run.constData(), &st) != 0)
         return QByteArray();
-    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-' +
-           QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
+    return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-'
+           + QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
 }
 
 // An object another user made, or one others may read, is not ours to use.
 bool IsPrivateObject(int Fd)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return fstat(Fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
@@ -81,8 +85,8 @@ int OpenExistingForWriting(const QByteArray &ShmName, off_t Size)
 HANDLE CreateFileMappingA(HANDLE File, void *, quint32 Protect, quint32 SizeHigh, quint32 SizeLow, const QByteArray &Name)
 {
     const quint64 size = (quint64(SizeHigh) << 32) | SizeLow;
-    if (File != INVALID_HANDLE_VALUE || Protect != PAGE_READWRITE || Name.isEmpty() || size == 0 ||
-        size > quint64(std::numeric_limits<off_t>::max()))
+    if (File != INVALID_HANDLE_VALUE || Protect != PAGE_READWRITE || Name.isEmpty() || size == 0
+        || size > quint64(std::numeric_limits<off_t>::max()))
         return 0;
     const QByteArray name = ShmName(Name);
     if (name.isEmpty())
@@ -139,7 +143,9 @@ void *MapViewOfFile(HANDLE Mapping, quint32 Access, quint32 OffsetHigh, quint32 
     if (!(write || (Access & FILE_MAP_READ)) || (write && !it->Writable))
         return nullptr;
     const quint64 offset = (quint64(OffsetHigh) << 32) | OffsetLow;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (offset % quint64(sysconf(_SC_PAGESIZE)) != 0 || fstat(it->Fd, &st) != 0 || offset > quint64(st.st_size))
         return nullptr;
     // Touching memory past the object's end would kill the process: such views are refused.
@@ -147,7 +153,8 @@ void *MapViewOfFile(HANDLE Mapping, quint32 Access, quint32 OffsetHigh, quint32 
     const quint64 bytes = Bytes == 0 ? available : Bytes;
     if (bytes == 0 || bytes > available)
         return nullptr;
-    void *view = mmap(nullptr, std::size_t(bytes), write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, it->Fd, off_t(offset));
+    void *view = mmap(nullptr, std::size_t(bytes), write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, it->Fd,
+                      off_t(offset));
     if (view == MAP_FAILED)
         return nullptr;
     Views().insert(view, std::size_t(bytes));

@@ -37,8 +37,7 @@ F *Call(const char *Name)
 
 }
 
-namespace FakeOci
-{
+namespace FakeOci {
 
 QString Home()
 {

@@ -8,8 +8,7 @@
 
 class ScriptedOracleServer;
 
-namespace FakeOci
-{
+namespace FakeOci {
 
 QString Home();          // an ORACLE_HOME holding lib/libclntsh.so of the full fake
 QString OldHome();       // one whose client reports release 11.1
@@ -36,8 +35,8 @@ std::unique_ptr<TUse> Use(ScriptedOracleServer &Server);
 int ServerCalls();              // round trips since the last reset
 QStringList ServerCallNames();  // e.g. "OCIServerAttach", "OCISessionBegin", "OCIStmtExecute", ...
 void ResetServerCalls();
-int LiveHandles();              // handles and descriptors allocated and not freed, the environment included
-void SetCallDelayMs(int Ms);    // a pause inside every server round trip
+int LiveHandles();            // handles and descriptors allocated and not freed, the environment included
+void SetCallDelayMs(int Ms);  // a pause inside every server round trip
 // The describe reports the result column of this name (any case) with this internal type code
 // (e.g. 23 RAW, 112 CLOB) instead of the one its values suggest; 0 undoes it.
 void SetColumnType(const QString &Column, int TypeCode);

@@ -16,9 +16,9 @@ struct FakeOciError
 // One bound variable as the client sent it; a PL/SQL block may change Value.
 struct FakeOciBind
 {
-    QString Name;    // as bound, with its colon
-    int SqlType = 0; // the external type it was bound with (1 text, 3 integer, 22 double, 12 date)
-    QVariant Value;  // an invalid QVariant for Null
+    QString Name;     // as bound, with its colon
+    int SqlType = 0;  // the external type it was bound with (1 text, 3 integer, 22 double, 12 date)
+    QVariant Value;   // an invalid QVariant for Null
 };
 
 struct FakeOciResult

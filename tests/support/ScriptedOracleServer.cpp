@@ -145,7 +145,8 @@ struct ScriptedOracleServer::TState
             // A block that only writes out values.
         } else if (normalised.startsWith(QLatin1String("alter session set isolation_level="))) {
             // Session settings the pack applies after a logon.
-        } else if (normalised.contains(QLatin1String("dict_setting")) && normalised.contains(QLatin1String("program_version_brln"))) {
+        } else if (normalised.contains(QLatin1String("dict_setting"))
+                   && normalised.contains(QLatin1String("program_version_brln"))) {
             error = VersionCheck(Sql);
         } else if (!Count(normalised, User, result) && !Drop(Sql, User, error)) {
             error = QStringLiteral("ORA-00900: invalid SQL statement");
@@ -171,8 +172,8 @@ struct ScriptedOracleServer::TState
         static const QString query = QStringLiteral(
             "select count(1) as kilk from all_tables alt where upper(alt.table_name) = upper('{}')");
         static const QRegularExpression all = TemplatePattern(query);
-        static const QRegularExpression own = TemplatePattern(query + QStringLiteral(
-            " and alt.owner = sys_context('userenv', 'current_schema')"));
+        static const QRegularExpression own = TemplatePattern(
+            query + QStringLiteral(" and alt.owner = sys_context('userenv', 'current_schema')"));
         QRegularExpressionMatch m = own.match(Normalised);
         const bool ownOnly = m.hasMatch();
         if (!ownOnly)
@@ -197,7 +198,8 @@ struct ScriptedOracleServer::TState
         const QString flat = Sql.simplified();
         const QString drop = QStringLiteral("drop\\s+table\\s+(?:%1\\.)?%1(?:\\s+purge)?").arg(Ident);
         static const auto options = QRegularExpression::CaseInsensitiveOption;
-        const QRegularExpression block(QStringLiteral("^begin\\s+execute\\s+immediate\\s+'%1'\\s*;\\s*end\\s*;?$").arg(drop), options);
+        const QRegularExpression block(QStringLiteral("^begin\\s+execute\\s+immediate\\s+'%1'\\s*;\\s*end\\s*;?$").arg(drop),
+                                       options);
         const QRegularExpression plain(QStringLiteral("^%1\\s*;?$").arg(drop), options);
         QRegularExpressionMatch m = block.match(flat);
         const bool inBlock = m.hasMatch();
@@ -222,8 +224,11 @@ struct ScriptedOracleServer::TState
         static const QRegularExpression allowed(QStringLiteral("not\\s+in\\s*\\(([^)]*)\\)"), options);
         static const QRegularExpression noRow(
             QStringLiteral("raise_application_error\\s*\\(\\s*-20002\\s*,\\s*%1\\s*\\)").arg(literal), options);
-        static const QRegularExpression wrong(QStringLiteral(
-            "raise_application_error\\s*\\(\\s*-20001\\s*,\\s*%1\\s*\\|\\|\\s*v_version\\s*\\|\\|\\s*%1\\s*\\)").arg(literal), options);
+        static const QRegularExpression wrong(
+            QStringLiteral(
+                "raise_application_error\\s*\\(\\s*-20001\\s*,\\s*%1\\s*\\|\\|\\s*v_version\\s*\\|\\|\\s*%1\\s*\\)")
+                .arg(literal),
+            options);
         const QRegularExpressionMatch mSize = size.match(flat), mAllowed = allowed.match(flat);
         const QRegularExpressionMatch mNoRow = noRow.match(flat), mWrong = wrong.match(flat);
         if (!mSize.hasMatch() || !mAllowed.hasMatch() || !mNoRow.hasMatch() || !mWrong.hasMatch())
@@ -257,7 +262,9 @@ class TScriptedConnection : public OracleConnection
 {
 public:
     TScriptedConnection(std::shared_ptr<ScriptedOracleServer::TState> State, int Id, QString User)
-        : FState(std::move(State)), FId(Id), FUser(std::move(User)) {}
+        : FState(std::move(State)), FId(Id), FUser(std::move(User))
+    {
+    }
 
     TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) override
     {
@@ -461,13 +468,15 @@ std::unique_ptr<OracleConnection> ScriptedOracleServer::LogOn(const QString &Use
         state.Fail(event, QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
     const TScriptedAccount *account = nullptr;
     for (const TScriptedAccount &a : state.Accounts)
-        if (!account && a.User.compare(Username, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
+        if (!account && a.User.compare(Username, Qt::CaseInsensitive) == 0
+            && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
             account = &a;
     if (!account || account->Password != Password)
         state.Fail(event, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     if (!account->Error.isEmpty())
         state.Fail(event, account->Error);
-    if ((ConnectAs == TConnectAs::caSYSDBA && !account->AllowSysdba) || (ConnectAs == TConnectAs::caSYSOPER && !account->AllowSysoper))
+    if ((ConnectAs == TConnectAs::caSYSDBA && !account->AllowSysdba)
+        || (ConnectAs == TConnectAs::caSYSOPER && !account->AllowSysoper))
         state.Fail(event, QStringLiteral("ORA-01031: insufficient privileges"));
     event.Connection = ++state.LastConnection;
     state.Open.insert(event.Connection);

@@ -19,7 +19,7 @@ struct TScriptedAccount
     QString User;  // compared without regard to case
     QString Password;
     QStringList ConnectStrings;  // the connect strings it answers to (any case)
-    QString Error;  // when set, the Oracle error it gives instead of a logon (once the password matched)
+    QString Error;               // when set, the Oracle error it gives instead of a logon (once the password matched)
     bool AllowSysdba = false;
     bool AllowSysoper = false;
     QStringList VisibleSchemas;  // schemas besides its own whose tables all_tables lists
@@ -31,7 +31,7 @@ struct TScriptedEvent
     enum TKind { LogOn, Execute, Commit, Rollback, LogOff };
     TKind Kind = Execute;
     int Connection = 0;  // 0 for a logon that failed
-    QString User;  // logons: user and connect string, never the password
+    QString User;        // logons: user and connect string, never the password
     QString Database;
     TConnectAs ConnectAs = TConnectAs::caNormal;
     QString Sql;  // statements: the text as sent

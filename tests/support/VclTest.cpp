@@ -19,7 +19,7 @@ QList<const TModalDriver *> &LiveDrivers()
     return drivers;
 }
 
-} // namespace
+}  // namespace
 
 TModalDriver::TModalDriver(std::function<void(QWidget *)> Action, int TimeoutMs, TMode Mode)
     : FAction(std::move(Action)), FTimer(new QTimer(this)), FBefore(QApplication::activeModalWidget()),

@@ -4,9 +4,9 @@
 #include "Forms.h"
 #include "Graphics.h"
 
-#include <QTest>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -64,16 +64,17 @@ QWidget *ActiveModal();
 
 // Sends a key press and release to Target as the platform would, with an
 // optional X11 key code (the physical key) and text.
-void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier,
-             const QString &Text = QString(), quint32 NativeScanCode = 0);
+void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = QString(),
+             quint32 NativeScanCode = 0);
 
 int RunVclTest(QObject *TestObject, int Argc, char **Argv);
 
-#define VCL_TEST_MAIN(TestClass)                                   \
-    int main(int argc, char **argv)                                \
-    {                                                              \
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM")); \
-        TApplication app(argc, argv);                              \
-        TestClass tc;                                              \
-        return RunVclTest(&tc, argc, argv);                        \
+#define VCL_TEST_MAIN(TestClass)                                                                                            \
+    int main(int argc, char **argv)                                                                                         \
+    {                                                                                                                       \
+        qputenv("QT_QPA_PLATFORM",                                                                                          \
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));               \
+        TApplication app(argc, argv);                                                                                       \
+        TestClass tc;                                                                                                       \
+        return RunVclTest(&tc, argc, argv);                                                                                 \
     }

@@ -42,8 +42,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     QApplication::setFont(DesktopFont(11));
-    OutDir() = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                        : QCoreApplication::applicationDirPath() + "/../../screenshots";
+    OutDir() = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath() + "/../../screenshots";
     QDir().mkpath(OutDir());
     OutDir() = QDir(OutDir()).absolutePath();
     for (auto &[area, produce] : Producers())

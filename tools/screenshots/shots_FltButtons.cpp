@@ -24,7 +24,7 @@ void ShowButtonStates()
     frmButtons.setWindowTitle(QStringLiteral("TFlatButton"));
     frmButtons.resize(6 * 85 + 10, 70);
 
-    const QStringList states{QStringLiteral("normal"), QStringLiteral("focused"), QStringLiteral("hover"),
+    const QStringList states{QStringLiteral("normal"),  QStringLiteral("focused"),    QStringLiteral("hover"),
                              QStringLiteral("pressed"), QStringLiteral("Flat False"), QStringLiteral("disabled")};
     QList<TFlatButton *> buttons;
     for (int i = 0; i < states.size(); ++i) {
@@ -59,4 +59,4 @@ void ShowButtonStates()
 
 ShotRegistrar Registrar("FltButtons", ShowButtonStates);
 
-} // namespace
+}  // namespace

@@ -62,4 +62,4 @@ const ShotRegistrar registrar("OracleQueryDebug", [] {
     ShowQueryDebug(nullptr, true);
 });
 
-} // namespace
+}  // namespace

@@ -62,10 +62,11 @@ void ShowMainForm()
     frmMain = nullptr;
     delete dmMain;
     dmMain = nullptr;
-    for (const auto &[name, value] : {std::pair{"PATCH48136_REGISTRY", oldRegistry}, std::pair{"PATCH48136_SETTINGS", oldSettings}})
+    for (const auto &[name, value] :
+         {std::pair{"PATCH48136_REGISTRY", oldRegistry}, std::pair{"PATCH48136_SETTINGS", oldSettings}})
         value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
 }
 
 const ShotRegistrar registrar("fMain", ShowMainForm);
 
-} // namespace
+}  // namespace

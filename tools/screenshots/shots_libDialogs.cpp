@@ -39,4 +39,4 @@ const ShotRegistrar registrar("libDialogs", [] {
     Shot("msgdlg_two_lines", "Перший рядок повідомлення\nДругий, довший рядок повідомлення", mkInformation, ok);
 });
 
-} // namespace
+}  // namespace

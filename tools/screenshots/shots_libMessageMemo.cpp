@@ -43,4 +43,4 @@ const ShotRegistrar registrar("libMessageMemo", [] {
     ErrorShot("errordlg_no_detail", "", false);
 });
 
-} // namespace
+}  // namespace

@@ -55,8 +55,7 @@ const ub4 AttrModule = 366, AttrAction = 367, AttrClientInfo = 368, AttrDriverNa
 // External types.
 const ub2 SqltChr = 1, SqltInt = 3, SqltVnu = 6, SqltDat = 12, SqltBDouble = 22;
 // Internal column types.
-const ub2 TypeVarchar = 1, TypeNumber = 2, TypeDate = 12, TypeRaw = 23, TypeChar = 96, TypeBFloat = 100,
-          TypeBDouble = 101;
+const ub2 TypeVarchar = 1, TypeNumber = 2, TypeDate = 12, TypeRaw = 23, TypeChar = 96, TypeBFloat = 100, TypeBDouble = 101;
 
 const ub2 Al32Utf8 = 873;
 const ub4 ExecCommitOnSuccess = 0x20;
@@ -101,11 +100,15 @@ struct TSession : TObject
 {
     TSession() : TObject(HSession) {}
     ~TSession() override { Forget(); }
-    void Forget() { Password.fill('\0'); Password.clear(); }
+    void Forget()
+    {
+        Password.fill('\0');
+        Password.clear();
+    }
     QByteArray User;
     QByteArray Password;
     bool Begun = false;
-    int Id = 0;  // the backend's
+    int Id = 0;       // the backend's
     int Backend = 0;  // which backend began it
     TServer *Server = nullptr;
 };
@@ -306,10 +309,10 @@ QStringList LeadingWords(const QString &Sql, int Count)
 ub2 StatementType(const QString &FirstWord)
 {
     static const QHash<QString, ub2> types{
-        {QStringLiteral("SELECT"), 1}, {QStringLiteral("WITH"), 1},   {QStringLiteral("UPDATE"), 2},
-        {QStringLiteral("DELETE"), 3}, {QStringLiteral("INSERT"), 4}, {QStringLiteral("CREATE"), 5},
-        {QStringLiteral("DROP"), 6},   {QStringLiteral("ALTER"), 7},  {QStringLiteral("BEGIN"), 8},
-        {QStringLiteral("DECLARE"), 9}, {QStringLiteral("CALL"), 10}, {QStringLiteral("MERGE"), 16},
+        {QStringLiteral("SELECT"), 1},  {QStringLiteral("WITH"), 1},   {QStringLiteral("UPDATE"), 2},
+        {QStringLiteral("DELETE"), 3},  {QStringLiteral("INSERT"), 4}, {QStringLiteral("CREATE"), 5},
+        {QStringLiteral("DROP"), 6},    {QStringLiteral("ALTER"), 7},  {QStringLiteral("BEGIN"), 8},
+        {QStringLiteral("DECLARE"), 9}, {QStringLiteral("CALL"), 10},  {QStringLiteral("MERGE"), 16},
     };
     return types.value(FirstWord, 0);
 }
@@ -419,12 +422,9 @@ QString DecimalOf(const QVariant &Value)
         return std::isfinite(Value.toDouble()) ? QString::number(Value.toDouble(), 'g', QLocale::FloatingPointShortest)
                                                : QString();
     case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        return QString::number(Value.toULongLong());
-    case QMetaType::Bool:
-        return QString::number(Value.toBool() ? 1 : 0);
-    default:
-        return Value.toString();
+    case QMetaType::UInt: return QString::number(Value.toULongLong());
+    case QMetaType::Bool: return QString::number(Value.toBool() ? 1 : 0);
+    default: return Value.toString();
     }
 }
 
@@ -439,8 +439,8 @@ void WriteDate(const QDateTime &When, void *Buffer)
 {
     const QDate d = When.date();
     const QTime t = When.time();
-    const ub1 bytes[7] = {ub1(d.year() / 100 + 100), ub1(d.year() % 100 + 100), ub1(d.month()), ub1(d.day()),
-                          ub1(t.hour() + 1), ub1(t.minute() + 1), ub1(t.second() + 1)};
+    const ub1 bytes[7] = {ub1(d.year() / 100 + 100), ub1(d.year() % 100 + 100), ub1(d.month()),     ub1(d.day()),
+                          ub1(t.hour() + 1),         ub1(t.minute() + 1),       ub1(t.second() + 1)};
     std::memcpy(Buffer, bytes, 7);
 }
 
@@ -460,9 +460,21 @@ bool IntegerSize(sb4 Size)
 void WriteInteger(qint64 Value, void *Buffer, sb4 Size)
 {
     switch (Size) {
-    case 1: { const qint8 v = qint8(Value); std::memcpy(Buffer, &v, 1); break; }
-    case 2: { const qint16 v = qint16(Value); std::memcpy(Buffer, &v, 2); break; }
-    case 4: { const qint32 v = qint32(Value); std::memcpy(Buffer, &v, 4); break; }
+    case 1: {
+        const qint8 v = qint8(Value);
+        std::memcpy(Buffer, &v, 1);
+        break;
+    }
+    case 2: {
+        const qint16 v = qint16(Value);
+        std::memcpy(Buffer, &v, 2);
+        break;
+    }
+    case 4: {
+        const qint32 v = qint32(Value);
+        std::memcpy(Buffer, &v, 4);
+        break;
+    }
     default: std::memcpy(Buffer, &Value, 8); break;
     }
 }
@@ -470,10 +482,26 @@ void WriteInteger(qint64 Value, void *Buffer, sb4 Size)
 qint64 ReadInteger(const void *Buffer, sb4 Size)
 {
     switch (Size) {
-    case 1: { qint8 v; std::memcpy(&v, Buffer, 1); return v; }
-    case 2: { qint16 v; std::memcpy(&v, Buffer, 2); return v; }
-    case 4: { qint32 v; std::memcpy(&v, Buffer, 4); return v; }
-    default: { qint64 v; std::memcpy(&v, Buffer, 8); return v; }
+    case 1: {
+        qint8 v;
+        std::memcpy(&v, Buffer, 1);
+        return v;
+    }
+    case 2: {
+        qint16 v;
+        std::memcpy(&v, Buffer, 2);
+        return v;
+    }
+    case 4: {
+        qint32 v;
+        std::memcpy(&v, Buffer, 4);
+        return v;
+    }
+    default: {
+        qint64 v;
+        std::memcpy(&v, Buffer, 8);
+        return v;
+    }
     }
 }
 
@@ -498,25 +526,39 @@ TColumn Describe(const QString &Name, const QList<QVariantList> &Rows, int Index
         if (metaType == QMetaType::UnknownType)
             metaType = row[Index].metaType().id();
         const int size = row[Index].metaType().id() == QMetaType::QByteArray ? int(row[Index].toByteArray().size())
-                                                                              : int(row[Index].toString().size());
+                                                                             : int(row[Index].toString().size());
         chars = std::max(chars, size);
     }
     switch (metaType) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Bool:
-        column.Type = TypeNumber; column.Size = 22; column.Precision = 38; column.Scale = 0;
+        column.Type = TypeNumber;
+        column.Size = 22;
+        column.Precision = 38;
+        column.Scale = 0;
         break;
-    case QMetaType::Double: case QMetaType::Float:
-        column.Type = TypeNumber; column.Size = 22; column.Precision = 0; column.Scale = -127;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        column.Type = TypeNumber;
+        column.Size = 22;
+        column.Precision = 0;
+        column.Scale = -127;
         break;
-    case QMetaType::QDate: case QMetaType::QDateTime:
-        column.Type = TypeDate; column.Size = 7;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        column.Type = TypeDate;
+        column.Size = 7;
         break;
     case QMetaType::QByteArray:
-        column.Type = TypeRaw; column.Size = ub2(std::min(chars, 2000));
+        column.Type = TypeRaw;
+        column.Size = ub2(std::min(chars, 2000));
         break;
     default:
-        column.Type = TypeVarchar; column.Size = ub2(std::min(chars, 32767));
+        column.Type = TypeVarchar;
+        column.Size = ub2(std::min(chars, 32767));
         break;
     }
     if (const int scripted = ColumnTypes.value(Name.toUpper()); scripted != 0) {
@@ -532,9 +574,11 @@ TColumn Describe(const QString &Name, const QList<QVariantList> &Rows, int Index
 bool Convertible(ub2 ColumnType, ub2 Sqlt)
 {
     switch (ColumnType) {
-    case TypeVarchar: case TypeChar: return Sqlt == SqltChr;
+    case TypeVarchar:
+    case TypeChar: return Sqlt == SqltChr;
     case TypeNumber: return Sqlt == SqltVnu || Sqlt == SqltInt || Sqlt == SqltBDouble;
-    case TypeBFloat: case TypeBDouble: return Sqlt == SqltBDouble || Sqlt == SqltVnu;
+    case TypeBFloat:
+    case TypeBDouble: return Sqlt == SqltBDouble || Sqlt == SqltVnu;
     case TypeDate: return Sqlt == SqltDat;
     default: return false;
     }
@@ -610,8 +654,9 @@ sword Put(TError *Error, TBuffer &Buffer, const QVariant &Value, bool Fetch)
 sword Store(TError *Error, const TColumn &Column, TDefine &Define, const QVariant &Value)
 {
     if (!Convertible(Column.Type, Define.Type))
-        return Fail(Error, 932, OraText(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
-                                                 .arg(Define.Type).arg(Column.Type)));
+        return Fail(
+            Error, 932,
+            OraText(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(Define.Type).arg(Column.Type)));
     return Put(Error, Define, Value, true);
 }
 
@@ -700,8 +745,8 @@ TSession *Connected(TSvcCtx *SvcCtx)
 
 }
 
-FAKEOCI_EXPORT sword OCIEnvNlsCreate(void **envhpp, ub4 mode, void *, void *, void *, void *, size_t, void **,
-                                     ub2 charset, ub2 ncharset)
+FAKEOCI_EXPORT sword OCIEnvNlsCreate(void **envhpp, ub4 mode, void *, void *, void *, void *, size_t, void **, ub2 charset,
+                                     ub2 ncharset)
 {
     std::lock_guard lock(Mutex);
     if (!envhpp)
@@ -738,8 +783,7 @@ FAKEOCI_EXPORT sword OCIHandleFree(void *hndlp, ub4 type)
     return OCI_SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 size, ub4 attrtype,
-                                void *errhp)
+FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attributep, ub4 size, ub4 attrtype, void *errhp)
 {
     std::lock_guard lock(Mutex);
     auto *error = Reporting(errhp);
@@ -903,8 +947,7 @@ FAKEOCI_EXPORT sword OCISessionBegin(void *svchp, void *errhp, void *usrhp, ub4 
     Utf8(session->User.constData(), session->User.size(), user);
     Utf8(session->Password.constData(), session->Password.size(), password);
     FakeOciError e;
-    const int id = Backend->LogOn(user, password, server->ConnectString,
-                                  mode == SysDba ? 1 : mode == SysOper ? 2 : 0, e);
+    const int id = Backend->LogOn(user, password, server->ConnectString, mode == SysDba ? 1 : mode == SysOper ? 2 : 0, e);
     password.fill(u'\0');
     if (id == 0)
         return ServerFailed(error, server, e);
@@ -985,8 +1028,8 @@ FAKEOCI_EXPORT sword OCIStmtRelease(void *stmthp, void *errhp, const text *, ub4
 }
 
 FAKEOCI_EXPORT sword OCIBindByName(void *stmtp, void **bindpp, void *errhp, const text *placeholder, sb4 placeh_len,
-                                   void *valuep, sb4 value_sz, ub2 dty, void *indp, ub2 *alenp, ub2 *rcodep,
-                                   ub4 maxarr_len, ub4 *curelep, ub4 mode)
+                                   void *valuep, sb4 value_sz, ub2 dty, void *indp, ub2 *alenp, ub2 *rcodep, ub4 maxarr_len,
+                                   ub4 *curelep, ub4 mode)
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
@@ -1091,7 +1134,8 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         binds.append(bind);
     }
     if (!Backend)
-        return ServerFailed(error, session->Server, {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
+        return ServerFailed(error, session->Server,
+                            {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
     FakeOciResult result;
     FakeOciError e;
     if (!Backend->Execute(session->Id, stmt->Sql, binds, result, e))
@@ -1196,7 +1240,8 @@ static sword Transaction(void *svchp, void *errhp, ub4 flags, bool Commit)
     RoundTrip(Commit ? "OCITransCommit" : "OCITransRollback");
     FakeOciError e;
     if (!Backend)
-        return ServerFailed(error, session->Server, {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
+        return ServerFailed(error, session->Server,
+                            {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
     if (!(Commit ? Backend->Commit(session->Id, e) : Backend->Rollback(session->Id, e)))
         return ServerFailed(error, session->Server, e);
     return OCI_SUCCESS;
