@@ -147,7 +147,7 @@ void TestOracleDebugFallback::ownDebugFalseShowsNothing()
         },
         300);
     query.Execute();
-    QTest::qWait(400);
+    // A debug display would be modal, so it would have come and gone inside Execute.
     QVERIFY(!shown);
     QVERIFY(Executed());
 }

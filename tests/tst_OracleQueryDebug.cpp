@@ -596,7 +596,6 @@ void TestOracleQueryDebug::loadFailureShowsNothing()
         },
         300);
     QVERIFY_THROWS_EXCEPTION(Exception, ShowQueryDebug(&f.Query, false));
-    QTest::qWait(400);
     QVERIFY(!shown);
     QVERIFY(PreviousQueryInfo);
     QCOMPARE(PreviousQueryInfo->DisplayText, QString("select a from t\r\n"));

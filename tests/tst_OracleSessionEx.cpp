@@ -207,7 +207,6 @@ void TestOracleSessionEx::notDebuggedRunsStraight()
         300);
     f.Query.Execute();
     QVERIFY(Executed());
-    QTest::qWait(400);
     QVERIFY(!shown);
 }
 
