@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <dlfcn.h>
 
 namespace {
 
@@ -70,6 +71,17 @@ class tst_OciClient : public QObject
         return account;
     }
 
+    static bool SystemHasClient()
+    {
+        for (const char *name : {"libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
+                                 "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"})
+            if (void *handle = dlopen(name, RTLD_LAZY)) {
+                dlclose(handle);
+                return true;
+            }
+        return false;
+    }
+
 private slots:
     // These come first: the loader keeps a good load for the process.
     void loadFailure_data()
@@ -92,6 +104,8 @@ private slots:
     {
         QFETCH(QString, home);
         QFETCH(QStringList, fragments);
+        if (SystemHasClient())
+            QSKIP("an Oracle client is on this machine's library path, so no load can fail");
         QTemporaryDir dir;
         if (home == u"empty" || home == u"text" || home == u"versioned") {
             QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("lib"))));

@@ -67,11 +67,14 @@ private slots:
             << QStringList{"B", "A"};
         QTest::newRow("include of a missing file")
             << TFiles{{"tnsnames.ora", "IFILE = none.ora\nA = " + Descriptor}} << QStringList{"A"};
-        QTest::newRow("unclosed value keeps the entries before it")
+        QTest::newRow("unclosed value")
             << TFiles{{"tnsnames.ora", "A = " + Descriptor + "B = (DESCRIPTION = (ADDRESS = (HOST = h)"}}
-            << QStringList{"A"};
+            << QStringList{};
         QTest::newRow("stray closing parenthesis")
-            << TFiles{{"tnsnames.ora", "A = " + Descriptor + ")\nB = " + Descriptor}} << QStringList{"A"};
+            << TFiles{{"tnsnames.ora", "A = " + Descriptor + ")\nB = " + Descriptor}} << QStringList{};
+        QTest::newRow("name without a value") << TFiles{{"tnsnames.ora", "A = " + Descriptor + "B ="}} << QStringList{};
+        QTest::newRow("malformed include")
+            << TFiles{{"tnsnames.ora", "IFILE = b.ora\nA = " + Descriptor}, {"b.ora", "B = ("}} << QStringList{};
         QTest::newRow("value that is no list")
             << TFiles{{"tnsnames.ora", "A = db1:1521/XE\nB = " + Descriptor}} << QStringList{};
         QTest::newRow("value without a name") << TFiles{{"tnsnames.ora", "= " + Descriptor}} << QStringList{};

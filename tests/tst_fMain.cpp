@@ -1112,14 +1112,31 @@ int main(int argc, char **argv)
     const int failed = RunVclTest(&tc, argc, argv);
     // The update request's paths once more, through the pack's Oracle client against the fake client library.
     ThroughClient = true;
-    const QStringList throughClient{QString::fromLocal8Bit(argv[0]),
-                                    QStringLiteral("firstRun"),
-                                    QStringLiteral("secondRunFindsFixInPlace"),
-                                    QStringLiteral("versionCheck"),
-                                    QStringLiteral("failingScriptCommand"),
-                                    QStringLiteral("laterStageRaises"),
-                                    QStringLiteral("directLogonFails"),
-                                    QStringLiteral("logonDialogAsAnotherUser")};
-    return failed + QTest::qExec(&tc, throughClient);
+    const QStringList paths{QStringLiteral("firstRun"),
+                            QStringLiteral("secondRunFindsFixInPlace"),
+                            QStringLiteral("versionCheck"),
+                            QStringLiteral("failingScriptCommand"),
+                            QStringLiteral("laterStageRaises"),
+                            QStringLiteral("directLogonFails"),
+                            QStringLiteral("logonDialogAsAnotherUser")};
+    // Options carry over; functions named on the command line narrow the second pass too.
+    QStringList options, named;
+    bool narrowed = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const QString function = arg.section(u':', 0, 0);
+        if (tc.metaObject()->indexOfMethod(QByteArray(function.toLatin1() + "()").constData()) >= 0) {
+            narrowed = true;
+            if (paths.contains(function))
+                named << arg;
+        } else {
+            options << arg;
+        }
+    }
+    if (narrowed && named.isEmpty())
+        return failed;
+    QStringList second{QString::fromLocal8Bit(argv[0])};
+    second << options << (named.isEmpty() ? paths : named);
+    return failed + QTest::qExec(&tc, second);
 }
 #include "tst_fMain.moc"

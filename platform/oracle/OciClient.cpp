@@ -193,7 +193,6 @@ struct TBuffer
     sb2 Indicator = 0;
     ub2 Length = 0;
     QString Name;
-    int ColumnType = 0;
     sb1 Scale = 0;
 };
 
@@ -324,7 +323,7 @@ public:
     {
         try {
             LogOff();
-        } catch (const Exception &) {
+        } catch (...) {
             // Every handle is freed whatever the server answers on the way out.
         }
     }
@@ -494,7 +493,6 @@ private:
             TScoped param([this](void *Param) { FApi.OCIDescriptorFree(Param, OCI_DTYPE_PARAM); });
             Check(FApi, FError, FApi.OCIParamGet(Stmt, OCI_HTYPE_STMT, FError, param.Out(), i + 1));
             ub2 dataType = 0, dataSize = 0;
-            sb2 precision = 0;
             text *name = nullptr;
             ub4 nameLength = 0;
             Check(FApi, FError,
@@ -503,11 +501,8 @@ private:
                   FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, FError));
             Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, FError));
             Check(FApi, FError,
-                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, FError));
-            Check(FApi, FError,
                   FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &column.Scale, nullptr, OCI_ATTR_SCALE, FError));
             column.Name = name ? QString::fromUtf8(reinterpret_cast<const char *>(name), qsizetype(nameLength)) : QString();
-            column.ColumnType = dataType;
             switch (dataType) {
             case SQLT_CHR:
             case SQLT_AFC:

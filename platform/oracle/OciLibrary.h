@@ -47,7 +47,6 @@ constexpr ub4 OCI_DTYPE_PARAM = 53;
 constexpr ub4 OCI_ATTR_DATA_SIZE = 1;
 constexpr ub4 OCI_ATTR_DATA_TYPE = 2;
 constexpr ub4 OCI_ATTR_NAME = 4;
-constexpr ub4 OCI_ATTR_PRECISION = 5;
 constexpr ub4 OCI_ATTR_SCALE = 6;
 constexpr ub4 OCI_ATTR_SERVER = 6;
 constexpr ub4 OCI_ATTR_SESSION = 7;

@@ -1,8 +1,9 @@
 // Reads the aliases of tnsnames.ora: names at the top level before "=", IFILE includes.
 #include "TnsNames.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -28,23 +29,22 @@ struct TReader
         }
     }
 
-    void Read(const QString &Path)
+    // False when the file or one it includes is malformed; a file that cannot be had adds nothing.
+    bool Read(const QString &Path)
     {
-        const QFileInfo info(Path);
-        const QString canonical = info.canonicalFilePath();
-        // Only regular files: a FIFO or device would block or never end.
-        if (canonical.isEmpty() || !info.isFile() || info.size() > MaxFileBytes || Files.contains(canonical))
-            return;
+        const QString canonical = QFileInfo(Path).canonicalFilePath();
+        if (canonical.isEmpty() || Files.contains(canonical))
+            return true;
         Files.insert(canonical);
-        QFile file(canonical);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        Parse(QString::fromUtf8(file.read(MaxFileBytes)), info.absolutePath());
+        // Only regular files: a FIFO or device would block the logon dialog or never end.
+        const TFileBytes file = ReadRegularFile(canonical, MaxFileBytes);
+        if (!file.Error.isEmpty() || file.Missing)
+            return true;
+        return Parse(QString::fromUtf8(file.Bytes), QFileInfo(canonical).absolutePath());
     }
 
-    // Names before "=" at depth 0, several separated by commas. An entry counts once its
-    // value closes; reading stops at the first fault, keeping the entries before it.
-    void Parse(const QString &Text, const QString &Folder)
+    // Names before "=" at depth 0, several separated by commas; false at the first fault.
+    bool Parse(const QString &Text, const QString &Folder)
     {
         int depth = 0;
         QString pending;    // the text at depth 0 since the last entry
@@ -58,11 +58,11 @@ struct TReader
             }
             if (c == u'(') {
                 if (depth == 0 && entry.isEmpty())
-                    return;  // a value without a name
+                    return false;  // a value without a name
                 ++depth;
             } else if (c == u')') {
                 if (--depth < 0)
-                    return;
+                    return false;
                 if (depth == 0) {
                     for (const QString &name : std::as_const(entry))
                         Add(name);
@@ -70,28 +70,30 @@ struct TReader
                 }
             } else if (depth == 0 && c == u'=') {
                 if (!entry.isEmpty())
-                    return;  // a second "=" before the value
+                    return false;  // a second "=" before the value
                 const QStringList names = pending.split(u',');
                 pending.clear();
                 for (const QString &name : names) {
                     const QString trimmed = name.trimmed();
                     if (!IsName(trimmed))
-                        return;
+                        return false;
                     entry << trimmed;
                 }
                 if (entry.size() == 1 && entry[0].compare(u"IFILE", Qt::CaseInsensitive) == 0) {
                     entry.clear();
                     if (!Include(Text, i, Folder))
-                        return;
+                        return false;
                 }
             } else if (depth == 0 && !c.isSpace()) {
                 if (!entry.isEmpty())
-                    return;  // the value must be a parenthesised list
+                    return false;  // the value must be a parenthesised list
                 pending += c;
             } else if (depth == 0) {
                 pending += c;
             }
         }
+        // An unclosed value, or a name without one, is a fault too.
+        return depth == 0 && entry.isEmpty() && pending.trimmed().isEmpty();
     }
 
     // Reads the path after "IFILE =" at Pos and the file it names; moves Pos to its end.
@@ -108,9 +110,8 @@ struct TReader
             path = path.mid(1, path.size() - 2);
         if (path.isEmpty())
             return false;
-        Read(QDir(Folder).absoluteFilePath(path));
         Pos = end - 1;
-        return true;
+        return Read(QDir(Folder).absoluteFilePath(path));
     }
 
     static bool IsName(const QString &Name)
@@ -129,7 +130,8 @@ struct TReader
 QStringList AliasesOf(const QString &File)
 {
     TReader reader;
-    reader.Read(File);
+    if (!reader.Read(File))
+        return {};
     return reader.Names;
 }
 

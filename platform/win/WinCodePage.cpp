@@ -1,6 +1,8 @@
 // The system's 8-bit code page, Windows-1251, through the C library's converter.
 #include "WinCodePage.h"
 
+#include "SysUtils.h"
+
 #include <QList>
 #include <QSysInfo>
 #include <algorithm>
@@ -52,6 +54,14 @@ private:
 };
 
 const char *const CodePage = "CP1251";
+
+// Without the converter every Cyrillic character would silently become "?".
+void RequireConverter(const TConverter &Converter)
+{
+    if (!Converter.Valid())
+        throw Exception(QStringLiteral("The system's converter for the code page %1 is not available")
+                            .arg(QLatin1String(CodePage)));
+}
 const char *const Utf32 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
 const char *const Utf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
@@ -63,17 +73,11 @@ QByteArray ToAnsi(const QString &Text)
     // Whole code points, so that a character outside the basic plane gives one "?".
     const QList<uint> codes = Text.toUcs4();
     QByteArray bytes(codes.size(), '?');
-    if (converter.Valid()) {
-        const std::size_t written = converter.Convert(reinterpret_cast<const char *>(codes.constData()),
-                                                      std::size_t(codes.size()) * 4, 4, bytes.data(),
-                                                      std::size_t(bytes.size()), "?", 1);
-        bytes.truncate(qsizetype(written));
-    } else {
-        // Without the system's converter only ASCII is certain.
-        for (qsizetype i = 0; i < codes.size(); ++i)
-            if (codes[i] < 0x80)
-                bytes[i] = char(codes[i]);
-    }
+    RequireConverter(converter);
+    const std::size_t written = converter.Convert(reinterpret_cast<const char *>(codes.constData()),
+                                                  std::size_t(codes.size()) * 4, 4, bytes.data(),
+                                                  std::size_t(bytes.size()), "?", 1);
+    bytes.truncate(qsizetype(written));
     return bytes;
 }
 
@@ -81,16 +85,11 @@ QString FromAnsi(const QByteArray &Bytes)
 {
     thread_local TConverter converter(Utf16, CodePage);
     QString text(Bytes.size(), QChar(0xFFFD));
-    if (converter.Valid()) {
-        const char16_t replacement = 0xFFFD;
-        const std::size_t written = converter.Convert(Bytes.constData(), std::size_t(Bytes.size()), 1,
-                                                      reinterpret_cast<char *>(text.data()), std::size_t(text.size()) * 2,
-                                                      reinterpret_cast<const char *>(&replacement), 2);
-        text.truncate(qsizetype(written / 2));
-    } else {
-        for (qsizetype i = 0; i < Bytes.size(); ++i)
-            if (quint8(Bytes[i]) < 0x80)
-                text[i] = QChar(quint8(Bytes[i]));
-    }
+    RequireConverter(converter);
+    const char16_t replacement = 0xFFFD;
+    const std::size_t written = converter.Convert(Bytes.constData(), std::size_t(Bytes.size()), 1,
+                                                  reinterpret_cast<char *>(text.data()), std::size_t(text.size()) * 2,
+                                                  reinterpret_cast<const char *>(&replacement), 2);
+    text.truncate(qsizetype(written / 2));
     return text;
 }
