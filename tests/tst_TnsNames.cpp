@@ -67,9 +67,9 @@ private slots:
             << QStringList{"B", "A"};
         QTest::newRow("include of a missing file")
             << TFiles{{"tnsnames.ora", "IFILE = none.ora\nA = " + Descriptor}} << QStringList{"A"};
-        QTest::newRow("unclosed value")
-            << TFiles{{"tnsnames.ora", "A = " + Descriptor + "B = (DESCRIPTION = (ADDRESS = (HOST = h)"}}
-            << QStringList{};
+        QTest::newRow("unclosed value") << TFiles{{"tnsnames.ora",
+                                                   "A = " + Descriptor + "B = (DESCRIPTION = (ADDRESS = (HOST = h)"}}
+                                        << QStringList{};
         QTest::newRow("stray closing parenthesis")
             << TFiles{{"tnsnames.ora", "A = " + Descriptor + ")\nB = " + Descriptor}} << QStringList{};
         QTest::newRow("name without a value") << TFiles{{"tnsnames.ora", "A = " + Descriptor + "B ="}} << QStringList{};

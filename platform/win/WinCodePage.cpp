@@ -59,8 +59,8 @@ const char *const CodePage = "CP1251";
 void RequireConverter(const TConverter &Converter)
 {
     if (!Converter.Valid())
-        throw Exception(QStringLiteral("The system's converter for the code page %1 is not available")
-                            .arg(QLatin1String(CodePage)));
+        throw Exception(
+            QStringLiteral("The system's converter for the code page %1 is not available").arg(QLatin1String(CodePage)));
 }
 const char *const Utf32 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
 const char *const Utf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
@@ -75,8 +75,8 @@ QByteArray ToAnsi(const QString &Text)
     QByteArray bytes(codes.size(), '?');
     RequireConverter(converter);
     const std::size_t written = converter.Convert(reinterpret_cast<const char *>(codes.constData()),
-                                                  std::size_t(codes.size()) * 4, 4, bytes.data(),
-                                                  std::size_t(bytes.size()), "?", 1);
+                                                  std::size_t(codes.size()) * 4, 4, bytes.data(), std::size_t(bytes.size()),
+                                                  "?", 1);
     bytes.truncate(qsizetype(written));
     return bytes;
 }
