@@ -494,9 +494,9 @@ private slots:
         const sockaddr_un address = UnixAddress(path);
         QVERIFY(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
         QVERIFY(listen(listener, 8) == 0);
-        SetSendTimeout(100);
+        const int timeout = SetSendTimeout(100);
         const auto restore = qScopeGuard([&]() {
-            SetSendTimeout(30000);
+            SetSendTimeout(timeout);
             close(listener);
             unlink(path.constData());
         });

@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -230,9 +231,9 @@ HWND FindWindowA(const QByteArray &ClassName, const QByteArray &WindowName)
     return 0;
 }
 
-void SetSendTimeout(int Milliseconds)
+int SetSendTimeout(int Milliseconds)
 {
-    SendTimeoutMs = Milliseconds;
+    return std::exchange(SendTimeoutMs, Milliseconds);
 }
 
 UINT RegisterWindowMessageA(const QByteArray &Name)

@@ -31,8 +31,8 @@ UINT RegisterWindowMessageA(const QByteArray &Name);
 LRESULT SendMessageA(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 // How long a send, and a window lookup, waits for the other process: 30
-// seconds unless set otherwise (tests use a short time).
-void SetSendTimeout(int Milliseconds);
+// seconds unless set otherwise (tests use a short time). Returns the one before.
+int SetSendTimeout(int Milliseconds);
 
 // Asks the window's owner to bring it to the front: another process's window
 // gets WM_ACTIVATE with WParam 1 and LParam 0, for its handler to act on. True
