@@ -115,8 +115,6 @@ TLogonSettings LoadLogonSettings()
     Result.Base = Reader.Extended(QStringLiteral("Base"));
     Result.Subtrahend = Reader.Single(QStringLiteral("Subtrahend"));
     Result.Divisor = Reader.Single(QStringLiteral("Divisor"));
-    if (Result.Divisor == 0)
-        throw SettingError(Reader.Path(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
     Result.File = Reader.Path();
     // Settings that give no password are reported with the others, before any logon.
     DerivePassword(LogonNumber(Result), Result);
@@ -126,7 +124,7 @@ TLogonSettings LoadLogonSettings()
 long double LogonNumber(const TLogonSettings &Settings)
 {
     if (Settings.LogonFraction < 0)
-        throw SettingError(QString(), QStringLiteral("FractionPart"), QStringLiteral("потрібне невід'ємне ціле число"));
+        throw SettingError(Settings.File, QStringLiteral("FractionPart"), QStringLiteral("потрібне невід'ємне ціле число"));
     return StrToFloatDot(QString::number(Settings.LogonInteger) + QLatin1Char('.')
                          + QString::number(Settings.LogonFraction));
 }
@@ -134,7 +132,7 @@ long double LogonNumber(const TLogonSettings &Settings)
 QString DerivePassword(long double LogonValue, const TLogonSettings &Settings)
 {
     if (Settings.Divisor == 0)
-        throw SettingError(QString(), QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
+        throw SettingError(Settings.File, QStringLiteral("Divisor"), QStringLiteral("дільник не може дорівнювати нулю"));
     qint64 Rounded = 0;
     try {
         Rounded = RoundHalfEven(Power(Settings.Base, LogonValue) - static_cast<long double>(Settings.Subtrahend));

@@ -7,8 +7,8 @@
 #include "TnsNames.h"
 #include "Variants.h"
 
+#include <QDateTime>
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -37,7 +37,7 @@ std::optional<QVariant> DecodeNumber(const unsigned char *Bytes, int Size)
             return std::nullopt;
         digits.push_back(d);
     }
-    if (digits.empty() || digits.size() > 20 || (exponentByte == 0x80))
+    if (digits.empty() || exponentByte == 0x80)
         return std::nullopt;
 
     // The value is sum digits[i] * 100^(exponent - i).
@@ -67,6 +67,13 @@ std::optional<QVariant> DecodeNumber(const unsigned char *Bytes, int Size)
     return QVariant(value);
 }
 
+}
+
+namespace {
+
+using namespace Oci;
+
+// Oracle's 7-byte DATE; an invalid QDateTime when the bytes hold no date we can represent.
 QDateTime DecodeDate(const unsigned char *Bytes)
 {
     if (Bytes[0] < 100 || Bytes[1] < 100)
@@ -78,6 +85,7 @@ QDateTime DecodeDate(const unsigned char *Bytes)
     return QDateTime(date, time);
 }
 
+// False when Value lies outside the years 1 to 9999.
 bool EncodeDate(const QDateTime &Value, unsigned char *Bytes)
 {
     const QDate date = Value.date();
@@ -94,12 +102,6 @@ bool EncodeDate(const QDateTime &Value, unsigned char *Bytes)
     return true;
 }
 
-}
-
-namespace {
-
-using namespace Oci;
-
 // Rows the execute brings along and each later fetch asks for.
 constexpr ub4 PrefetchRows = 100;
 // The largest value a PL/SQL block can write into a VARCHAR2 bind.
@@ -113,7 +115,7 @@ constexpr int MaxDefineBytes = 65535;
         throw Exception(QStringLiteral("Oracle client call failed: invalid handle"));
     QStringList lines;
     int firstCode = 0;
-    for (ub4 record = 1; Handle; ++record) {
+    for (ub4 record = 1;; ++record) {
         text buffer[OCI_ERROR_MAXMSG_SIZE2] = {};
         sb4 code = 0;
         if (Api.OCIErrorGet(Handle, record, nullptr, &code, buffer, sizeof buffer, HandleType) != OCI_SUCCESS)
@@ -131,12 +133,6 @@ constexpr int MaxDefineBytes = 65535;
     throw EOracleError(firstCode, lines.join(u'\n'));
 }
 
-void Check(const TApi &Api, OCIError *Error, sword Status)
-{
-    if (Status != OCI_SUCCESS && Status != OCI_SUCCESS_WITH_INFO)
-        RaiseError(Api, Error, Status);
-}
-
 // The one environment of the process, created on the first logon, in AL32UTF8 for both
 // character sets so that text does not depend on NLS_LANG.
 OCIEnv *Environment(const TApi &Api)
@@ -151,13 +147,12 @@ OCIEnv *Environment(const TApi &Api)
                                              AL32UTF8, AL32UTF8);
     if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO) {
         // Tried afresh on the next logon.
+        if (!created)
+            throw Exception(QStringLiteral("Oracle client environment could not be created (status %1)").arg(status));
         try {
-            if (!created)
-                throw Exception(QStringLiteral("Oracle client environment could not be created (status %1)").arg(status));
             RaiseError(Api, created, status, OCI_HTYPE_ENV);
         } catch (...) {
-            if (created)
-                Api.OCIHandleFree(created, OCI_HTYPE_ENV);
+            Api.OCIHandleFree(created, OCI_HTYPE_ENV);
             throw;
         }
     }
@@ -196,6 +191,20 @@ struct TBuffer
     sb1 Scale = 0;
 };
 
+template <class T>
+QByteArray ToBytes(T Value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&Value), sizeof Value);
+}
+
+template <class T>
+T FromBytes(const unsigned char *Bytes)
+{
+    T value{};
+    memcpy(&value, Bytes, sizeof value);
+    return value;
+}
+
 // Fills Buffer from Bind; raises before anything is sent when the value cannot go as declared.
 void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
 {
@@ -221,14 +230,12 @@ void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
     }
     case otInteger: {
         Buffer.Type = SQLT_INT;
-        const qint64 value = isNull ? 0 : Bind.Value.toLongLong(&ok);
-        Buffer.Data = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        Buffer.Data = ToBytes<qint64>(isNull ? 0 : Bind.Value.toLongLong(&ok));
         break;
     }
     case otFloat: {
         Buffer.Type = SQLT_BDOUBLE;
-        const double value = isNull ? 0 : Bind.Value.toDouble(&ok);
-        Buffer.Data = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        Buffer.Data = ToBytes<double>(isNull ? 0 : Bind.Value.toDouble(&ok));
         break;
     }
     case otDate: {
@@ -249,64 +256,28 @@ void PrepareBind(const TOracleBind &Bind, bool PlsqlBlock, TBuffer &Buffer)
     Buffer.Length = ub2(Buffer.Data.size());
 }
 
-// The value a PL/SQL block left in a bind.
-QVariant BoundValue(const TBuffer &Buffer)
-{
-    if (Buffer.Indicator == -1)
-        return Null();
-    if (Buffer.Indicator != 0)
-        throw Exception(QStringLiteral("Variable %1: the value the server returned was cut short").arg(Buffer.Name));
-    const char *data = Buffer.Data.constData();
-    switch (Buffer.Type) {
-    case SQLT_CHR:
-        if (Buffer.Length > Buffer.Data.size())
-            throw Exception(QStringLiteral("Variable %1: the returned length exceeds its buffer").arg(Buffer.Name));
-        return QString::fromUtf8(data, Buffer.Length);
-    case SQLT_INT: {
-        qint64 value = 0;
-        std::memcpy(&value, data, sizeof value);
-        return qlonglong(value);
-    }
-    case SQLT_BDOUBLE: {
-        double value = 0;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-    }
-    default: {
-        const QDateTime value = DecodeDate(reinterpret_cast<const unsigned char *>(data));
-        if (!value.isValid())
-            throw Exception(
-                QStringLiteral("Variable %1: the server returned a date outside the years 1 to 9999").arg(Buffer.Name));
-        return value;
-    }
-    }
-}
-
-// The value of a fetched column.
-QVariant ColumnValue(const TBuffer &Buffer)
+// The value a PL/SQL block left in a bind, or a fetched column's; What says which in the messages.
+QVariant ValueOf(const TBuffer &Buffer, const QString &What)
 {
     if (Buffer.Indicator == -1)
         return Null();
     if (Buffer.Indicator != 0 || Buffer.Length > Buffer.Data.size())
-        throw Exception(QStringLiteral("Column %1: the value was cut short").arg(Buffer.Name));
+        throw Exception(QStringLiteral("%1 %2: the value was cut short").arg(What, Buffer.Name));
     const auto *bytes = reinterpret_cast<const unsigned char *>(Buffer.Data.constData());
     switch (Buffer.Type) {
     case SQLT_CHR: return QString::fromUtf8(Buffer.Data.constData(), Buffer.Length);
-    case SQLT_BDOUBLE: {
-        double value = 0;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    }
+    case SQLT_INT: return qlonglong(FromBytes<qint64>(bytes));
+    case SQLT_BDOUBLE: return FromBytes<double>(bytes);
     case SQLT_DAT: {
         const QDateTime value = DecodeDate(bytes);
         if (!value.isValid())
-            throw Exception(QStringLiteral("Column %1: the date lies outside the years 1 to 9999").arg(Buffer.Name));
+            throw Exception(QStringLiteral("%1 %2: the date lies outside the years 1 to 9999").arg(What, Buffer.Name));
         return value;
     }
     default: {
         std::optional<QVariant> value = DecodeNumber(bytes, Buffer.Data.size());
         if (!value)
-            throw Exception(QStringLiteral("Column %1: the server sent a malformed number").arg(Buffer.Name));
+            throw Exception(QStringLiteral("%1 %2: the server sent a malformed number").arg(What, Buffer.Name));
         // A column with digits after the point stays a number with a fraction even where the value is whole.
         if (Buffer.Scale > 0 && value->typeId() == QMetaType::LongLong)
             return double(value->toLongLong());
@@ -336,30 +307,28 @@ public:
         Alloc(&FSession, OCI_HTYPE_SESSION);
 
         const QByteArray database = Database.toUtf8();
-        Check(FApi, FError,
-              FApi.OCIServerAttach(FServer, FError, reinterpret_cast<const text *>(database.constData()),
+        Check(FApi.OCIServerAttach(FServer, FError, reinterpret_cast<const text *>(database.constData()),
                                    sb4(database.size()), OCI_DEFAULT));
         FAttached = true;
-        Check(FApi, FError, FApi.OCIAttrSet(FSvcCtx, OCI_HTYPE_SVCCTX, FServer, 0, OCI_ATTR_SERVER, FError));
+        Check(FApi.OCIAttrSet(FSvcCtx, OCI_HTYPE_SVCCTX, FServer, 0, OCI_ATTR_SERVER, FError));
         QByteArray user = Username.toUtf8();
-        Check(FApi, FError,
-              FApi.OCIAttrSet(FSession, OCI_HTYPE_SESSION, user.data(), ub4(user.size()), OCI_ATTR_USERNAME, FError));
+        Check(FApi.OCIAttrSet(FSession, OCI_HTYPE_SESSION, user.data(), ub4(user.size()), OCI_ATTR_USERNAME, FError));
         {
             // The password goes to the client library and nowhere else; our copy is wiped at once.
             QByteArray password = Password.toUtf8();
             const sword status = FApi.OCIAttrSet(FSession, OCI_HTYPE_SESSION, password.data(), ub4(password.size()),
                                                  OCI_ATTR_PASSWORD, FError);
             explicit_bzero(password.data(), size_t(password.size()));
-            Check(FApi, FError, status);
+            Check(status);
         }
-        Check(FApi, FError, FApi.OCIAttrSet(FSvcCtx, OCI_HTYPE_SVCCTX, FSession, 0, OCI_ATTR_SESSION, FError));
+        Check(FApi.OCIAttrSet(FSvcCtx, OCI_HTYPE_SVCCTX, FSession, 0, OCI_ATTR_SESSION, FError));
         ub4 mode = OCI_DEFAULT;
         if (ConnectAs == TConnectAs::caSYSDBA)
             mode = OCI_SYSDBA;
         else if (ConnectAs == TConnectAs::caSYSOPER)
             mode = OCI_SYSOPER;
         // A warning such as "password will expire" still is a logon.
-        Check(FApi, FError, FApi.OCISessionBegin(FSvcCtx, FError, FSession, OCI_CRED_RDBMS, mode));
+        Check(FApi.OCISessionBegin(FSvcCtx, FError, FSession, OCI_CRED_RDBMS, mode));
         FSessionBegun = true;
     }
 
@@ -368,11 +337,10 @@ public:
         RequireOpen();
         TScoped statement([this](void *Stmt) { FApi.OCIStmtRelease(Stmt, FError, nullptr, 0, OCI_DEFAULT); });
         const QByteArray sql = Sql.toUtf8();
-        Check(FApi, FError,
-              FApi.OCIStmtPrepare2(FSvcCtx, statement.Out(), FError, reinterpret_cast<const text *>(sql.constData()),
+        Check(FApi.OCIStmtPrepare2(FSvcCtx, statement.Out(), FError, reinterpret_cast<const text *>(sql.constData()),
                                    ub4(sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT));
         ub2 type = 0;
-        Check(FApi, FError, FApi.OCIAttrGet(statement.Get(), OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, FError));
+        Check(FApi.OCIAttrGet(statement.Get(), OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, FError));
         const bool plsqlBlock = type == OCI_STMT_BEGIN || type == OCI_STMT_DECLARE;
 
         std::vector<TBuffer> binds(size_t(Binds.size()));
@@ -381,8 +349,7 @@ public:
         for (TBuffer &buffer : binds) {
             const QByteArray name = buffer.Name.toUtf8();
             OCIBind *bind = nullptr;
-            Check(FApi, FError,
-                  FApi.OCIBindByName(statement.Get(), &bind, FError, reinterpret_cast<const text *>(name.constData()),
+            Check(FApi.OCIBindByName(statement.Get(), &bind, FError, reinterpret_cast<const text *>(name.constData()),
                                      sb4(name.size()), buffer.Data.data(), sb4(buffer.Data.size()), buffer.Type,
                                      &buffer.Indicator, &buffer.Length, nullptr, 0, nullptr, OCI_DEFAULT));
         }
@@ -392,28 +359,26 @@ public:
             Query(statement.Get(), result);
             return result;
         }
-        const sword status = FApi.OCIStmtExecute(FSvcCtx, statement.Get(), FError, 1, 0, nullptr, nullptr, OCI_DEFAULT);
-        if (status != OCI_NO_DATA)
-            Check(FApi, FError, status);
+        CheckAllowingNoData(FApi.OCIStmtExecute(FSvcCtx, statement.Get(), FError, 1, 0, nullptr, nullptr, OCI_DEFAULT));
         ub4 rows = 0;
-        Check(FApi, FError, FApi.OCIAttrGet(statement.Get(), OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, FError));
+        Check(FApi.OCIAttrGet(statement.Get(), OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, FError));
         result.RowsProcessed = int(std::min<ub4>(rows, ub4(std::numeric_limits<int>::max())));
         if (plsqlBlock)
             for (int i = 0; i < Binds.size(); ++i)
-                Binds[i].Value = BoundValue(binds[size_t(i)]);
+                Binds[i].Value = ValueOf(binds[size_t(i)], QStringLiteral("Variable"));
         return result;
     }
 
     void Commit() override
     {
         RequireOpen();
-        Check(FApi, FError, FApi.OCITransCommit(FSvcCtx, FError, OCI_DEFAULT));
+        Check(FApi.OCITransCommit(FSvcCtx, FError, OCI_DEFAULT));
     }
 
     void Rollback() override
     {
         RequireOpen();
-        Check(FApi, FError, FApi.OCITransRollback(FSvcCtx, FError, OCI_DEFAULT));
+        Check(FApi.OCITransRollback(FSvcCtx, FError, OCI_DEFAULT));
     }
 
     void LogOff() override
@@ -435,12 +400,12 @@ public:
         };
         if (FSessionBegun) {
             FSessionBegun = false;
-            step([&] { Check(FApi, FError, FApi.OCISessionEnd(FSvcCtx, FError, FSession, OCI_DEFAULT)); });
+            step([&] { Check(FApi.OCISessionEnd(FSvcCtx, FError, FSession, OCI_DEFAULT)); });
         }
         Free(&FSession, OCI_HTYPE_SESSION);
         if (FAttached) {
             FAttached = false;
-            step([&] { Check(FApi, FError, FApi.OCIServerDetach(FServer, FError, OCI_DEFAULT)); });
+            step([&] { Check(FApi.OCIServerDetach(FServer, FError, OCI_DEFAULT)); });
         }
         Free(&FServer, OCI_HTYPE_SERVER);
         Free(&FSvcCtx, OCI_HTYPE_SVCCTX);
@@ -450,6 +415,18 @@ public:
     }
 
 private:
+    void Check(sword Status)
+    {
+        if (Status != OCI_SUCCESS && Status != OCI_SUCCESS_WITH_INFO)
+            RaiseError(FApi, FError, Status);
+    }
+
+    void CheckAllowingNoData(sword Status)
+    {
+        if (Status != OCI_NO_DATA)
+            Check(Status);
+    }
+
     void Alloc(void **Handle, ub4 Type)
     {
         const sword status = FApi.OCIHandleAlloc(FEnv, Handle, Type, 0, nullptr);
@@ -477,31 +454,25 @@ private:
     void Query(OCIStmt *Stmt, TOracleResult &Result)
     {
         ub4 prefetch = PrefetchRows;
-        Check(FApi, FError,
-              FApi.OCIAttrSet(Stmt, OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS, FError));
-        const sword status = FApi.OCIStmtExecute(FSvcCtx, Stmt, FError, 0, 0, nullptr, nullptr, OCI_DEFAULT);
+        Check(FApi.OCIAttrSet(Stmt, OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS, FError));
         // An empty result may answer "no data" here; the fetch below says the same again.
-        if (status != OCI_NO_DATA)
-            Check(FApi, FError, status);
+        CheckAllowingNoData(FApi.OCIStmtExecute(FSvcCtx, Stmt, FError, 0, 0, nullptr, nullptr, OCI_DEFAULT));
         Result.IsQuery = true;
 
         ub4 count = 0;
-        Check(FApi, FError, FApi.OCIAttrGet(Stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, FError));
+        Check(FApi.OCIAttrGet(Stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, FError));
         std::vector<TBuffer> columns(count);
         for (ub4 i = 0; i < count; ++i) {
             TBuffer &column = columns[i];
             TScoped param([this](void *Param) { FApi.OCIDescriptorFree(Param, OCI_DTYPE_PARAM); });
-            Check(FApi, FError, FApi.OCIParamGet(Stmt, OCI_HTYPE_STMT, FError, param.Out(), i + 1));
+            Check(FApi.OCIParamGet(Stmt, OCI_HTYPE_STMT, FError, param.Out(), i + 1));
             ub2 dataType = 0, dataSize = 0;
             text *name = nullptr;
             ub4 nameLength = 0;
-            Check(FApi, FError,
-                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataType, nullptr, OCI_ATTR_DATA_TYPE, FError));
-            Check(FApi, FError,
-                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, FError));
-            Check(FApi, FError, FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, FError));
-            Check(FApi, FError,
-                  FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &column.Scale, nullptr, OCI_ATTR_SCALE, FError));
+            Check(FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataType, nullptr, OCI_ATTR_DATA_TYPE, FError));
+            Check(FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, FError));
+            Check(FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, FError));
+            Check(FApi.OCIAttrGet(param.Get(), OCI_DTYPE_PARAM, &column.Scale, nullptr, OCI_ATTR_SCALE, FError));
             column.Name = name ? QString::fromUtf8(reinterpret_cast<const char *>(name), qsizetype(nameLength)) : QString();
             switch (dataType) {
             case SQLT_CHR:
@@ -532,18 +503,17 @@ private:
         for (ub4 i = 0; i < count; ++i) {
             TBuffer &column = columns[i];
             OCIDefine *define = nullptr;
-            Check(FApi, FError,
-                  FApi.OCIDefineByPos(Stmt, &define, FError, i + 1, column.Data.data(), sb4(column.Data.size()), column.Type,
+            Check(FApi.OCIDefineByPos(Stmt, &define, FError, i + 1, column.Data.data(), sb4(column.Data.size()), column.Type,
                                       &column.Indicator, &column.Length, nullptr, OCI_DEFAULT));
         }
         for (;;) {
             const sword fetched = FApi.OCIStmtFetch2(Stmt, FError, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
             if (fetched == OCI_NO_DATA)
                 break;
-            Check(FApi, FError, fetched);
+            Check(fetched);
             QVariantList row;
             for (const TBuffer &column : columns)
-                row << ColumnValue(column);
+                row << ValueOf(column, QStringLiteral("Column"));
             Result.Rows << row;
         }
         Result.RowsProcessed = int(Result.Rows.size());

@@ -3,7 +3,6 @@
 
 #include "OracleClient.h"
 
-#include <QDateTime>
 #include <QVariant>
 #include <optional>
 
@@ -21,9 +20,5 @@ namespace Oci {
 // Oracle's NUMBER in its variable-length form (length byte, exponent, base-100 digits):
 // an integer when integral and within 64 bits, else a double; nullopt when malformed.
 std::optional<QVariant> DecodeNumber(const unsigned char *Bytes, int Size);
-// Oracle's 7-byte DATE; an invalid QDateTime when the bytes hold no date we can represent.
-QDateTime DecodeDate(const unsigned char *Bytes);
-// False when Value lies outside the years 1 to 9999.
-bool EncodeDate(const QDateTime &Value, unsigned char *Bytes);
 
 }

@@ -6,13 +6,11 @@
 
 namespace Oci {
 
-using ub1 = unsigned char;
 using sb1 = signed char;
 using ub2 = unsigned short;
 using sb2 = short;
 using ub4 = unsigned int;
 using sb4 = int;
-using sb8 = long;
 using sword = int;
 using text = unsigned char;
 
@@ -25,12 +23,10 @@ using OCISession = void;
 using OCIStmt = void;
 using OCIBind = void;
 using OCIDefine = void;
-using OCIParam = void;
 
 constexpr sword OCI_SUCCESS = 0;
 constexpr sword OCI_SUCCESS_WITH_INFO = 1;
 constexpr sword OCI_NO_DATA = 100;
-constexpr sword OCI_ERROR = -1;
 constexpr sword OCI_INVALID_HANDLE = -2;
 
 constexpr ub4 OCI_DEFAULT = 0;

@@ -84,11 +84,9 @@ struct TReader
                     if (!Include(Text, i, Folder))
                         return false;
                 }
-            } else if (depth == 0 && !c.isSpace()) {
-                if (!entry.isEmpty())
-                    return false;  // the value must be a parenthesised list
-                pending += c;
             } else if (depth == 0) {
+                if (!c.isSpace() && !entry.isEmpty())
+                    return false;  // the value must be a parenthesised list
                 pending += c;
             }
         }
