@@ -107,7 +107,7 @@ public:
 
     void Parse(const QByteArray &Bytes)
     {
-        const QStringList lines = Decode(Bytes).split(u'\n');
+        const QStringList lines = DecodeLines(Bytes);
         bool header = false;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             FLine = int(i) + 1;
@@ -147,34 +147,31 @@ private:
         return Line.trimmed();
     }
 
-    QString Decode(const QByteArray &Bytes)
+    QStringList DecodeLines(const QByteArray &Bytes)
     {
         // regedit writes UTF-16LE with a byte-order mark; hand-written files are UTF-8.
         if (Bytes.startsWith("\xFF\xFE")) {
-            const QString text = FromUtf16LE(QByteArrayView(Bytes).sliced(2));
+            const QStringList lines = FromUtf16LE(QByteArrayView(Bytes).sliced(2)).split(u'\n');
             if (Bytes.size() % 2 != 0) {
-                FLine = int(text.count(u'\n')) + 1;
+                FLine = int(lines.size());
                 Fail(QStringLiteral("the UTF-16 text ends in half a character"));
             }
-            return text;
+            return lines;
         }
         // UTF-8 never has a line-feed byte inside a character, so each line decodes alone.
-        QString text;
-        const QList<QByteArray> lines = Bytes.split('\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringList lines;
+        for (const QByteArray &bytes : Bytes.split('\n')) {
             QStringDecoder decoder(QStringDecoder::Utf8,
                                    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-            if (i > 0)
-                text += u'\n';
-            text += decoder(lines[i]);
+            lines.append(decoder(bytes));
             if (decoder.hasError()) {
-                FLine = int(i) + 1;
+                FLine = int(lines.size());
                 Fail(QStringLiteral("the line is neither UTF-8 nor UTF-16 text"));
             }
         }
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
+        if (!lines.isEmpty() && lines[0].startsWith(QChar(0xFEFF)))
+            lines[0].remove(0, 1);
+        return lines;
     }
 
     void ParseKey(const QString &Line)
@@ -305,21 +302,21 @@ private:
     int FLine = 0;
 };
 
-}
-
-std::optional<QList<TRegistryValue>> KeyValuesInRegistryFile(const QByteArray &Bytes, const QString &FileName,
-                                                             const QString &KeyPath)
+// The values of the key Parts (root name first) in Bytes; none when there is no such key.
+std::optional<QHash<QString, TRegistryValue>> KeyValues(const QByteArray &Bytes, const QString &FileName,
+                                                        const QStringList &Parts)
 {
     TRegistryContents contents;
     TRegistryFileParser(FileName, contents).Parse(Bytes);
-    const QStringList parts = KeyParts(KeyPath);
-    const qsizetype key = contents.FindKey(parts);
+    const qsizetype key = contents.FindKey(Parts);
     if (key >= 0)
-        return contents.Nodes[key].Values.values();
+        return contents.Nodes[key].Values;
     // A root key always exists, as on Windows.
-    if (parts.size() == 1 && IsRootName(parts[0]))
-        return QList<TRegistryValue>();
+    if (Parts.size() == 1)
+        return QHash<QString, TRegistryValue>();
     return std::nullopt;
+}
+
 }
 
 QString FromUtf16LE(QByteArrayView Bytes)
@@ -351,10 +348,9 @@ bool TRegistry::OpenKeyReadOnly(const QString &Key)
     const QString path = MachineRegistryPath();
     const TFileBytes file = ReadRegularFile(path, MaxRegistryFileSize);
     // No registry file: a machine with nothing registered.
-    if (!file.Missing && !file.Error.isEmpty())
+    if (!file.Error.isEmpty())
         throw ERegistryException(QStringLiteral("Registry file %1 %2").arg(path, file.Error));
-    std::optional<QList<TRegistryValue>> values = KeyValuesInRegistryFile(file.Bytes, path,
-                                                                          (QStringList{root} + parts).join(u'\\'));
+    std::optional<QHash<QString, TRegistryValue>> values = KeyValues(file.Bytes, path, QStringList{root} + parts);
     if (!values)
         return false;
     CloseKey();
@@ -373,10 +369,8 @@ void TRegistry::CloseKey()
 
 const TRegistryValue *TRegistry::FindValue(const QString &Name) const
 {
-    for (const TRegistryValue &value : FValues)
-        if (value.Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return &value;
-    return nullptr;
+    const auto found = FValues.constFind(Name.toCaseFolded());
+    return found == FValues.cend() ? nullptr : &*found;
 }
 
 bool TRegistry::ValueExists(const QString &Name) const

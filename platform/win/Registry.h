@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -50,13 +51,6 @@ struct TRegistryValue
     QByteArray Data;  // as Windows holds it: strings in UTF-16LE with their NUL
 };
 
-// The values of the key KeyPath (root key first: "HKEY_LOCAL_MACHINE\\SOFTWARE")
-// in Bytes, the text of a registry export file; none when it holds no such key
-// (a root key alone is always there). Raises ERegistryException, naming
-// FileName and the line, for text that is not in the export format.
-std::optional<QList<TRegistryValue>> KeyValuesInRegistryFile(const QByteArray &Bytes, const QString &FileName,
-                                                             const QString &KeyPath);
-
 class TRegistry
 {
 public:
@@ -91,5 +85,5 @@ private:
     HKEY FRootKey = HKEY_CURRENT_USER;
     bool FOpen = false;
     QString FCurrentPath;
-    QList<TRegistryValue> FValues;
+    QHash<QString, TRegistryValue> FValues;  // by case-folded name
 };
