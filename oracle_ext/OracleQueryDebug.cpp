@@ -4,7 +4,6 @@
 #include "OracleQueryDebug.h"
 
 #include "Classes.h"
-#include "Graphics.h"
 #include "Oracle.h"
 #include "OracleRegistry.h"
 #include "QueryDebugGlyphs.h"
@@ -16,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>

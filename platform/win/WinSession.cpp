@@ -9,30 +9,37 @@ namespace {
 
 quintptr LastHandle = 0;
 
-bool IsPrivateDirectory(const QByteArray &Path)
+bool IsPrivateDirectory(const QByteArray &Path, struct stat *Info)
 {
     struct stat st
     {
     };
-    return lstat(Path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    if (!Info)
+        Info = &st;
+    return lstat(Path.constData(), Info) == 0 && S_ISDIR(Info->st_mode) && IsUsersAlone(*Info);
 }
 
 }
 
-bool MakePrivateDirectory(const QByteArray &Path)
+bool IsUsersAlone(const struct stat &Info)
+{
+    return Info.st_uid == geteuid() && (Info.st_mode & 077) == 0;
+}
+
+bool MakePrivateDirectory(const QByteArray &Path, struct stat *Info)
 {
     if (mkdir(Path.constData(), 0700) == 0)
         chmod(Path.constData(), 0700);  // a umask may have taken the user's own bits
     else if (errno != EEXIST)
         return false;
-    return IsPrivateDirectory(Path);
+    return IsPrivateDirectory(Path, Info);
 }
 
-QByteArray RuntimeDirectory()
+QByteArray RuntimeDirectory(struct stat *Info)
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray dir = xdg.startsWith('/') ? xdg + "/patch_48136" : "/tmp/patch_48136-" + QByteArray::number(geteuid());
-    return MakePrivateDirectory(dir) ? dir : QByteArray();
+    return MakePrivateDirectory(dir, Info) ? dir : QByteArray();
 }
 
 quintptr NewHandle()

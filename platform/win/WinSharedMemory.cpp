@@ -37,11 +37,10 @@ QHash<const void *, std::size_t> &Views()
 // directory, known by its device and inode. Empty when it is not safe.
 QByteArray ShmName(const QByteArray &Name)
 {
-    const QByteArray run = RuntimeDirectory();
     struct stat st
     {
     };
-    if (run.isEmpty() || lstat(run.constData(), &st) != 0)
+    if (RuntimeDirectory(&st).isEmpty())
         return QByteArray();
     return "/patch_48136-" + QByteArray::number(geteuid()) + '-' + QByteArray::number(quint64(st.st_dev), 16) + '-'
            + QByteArray::number(quint64(st.st_ino), 16) + '-' + Name.toHex();
@@ -53,7 +52,7 @@ bool IsPrivateObject(int Fd)
     struct stat st
     {
     };
-    return fstat(Fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    return fstat(Fd, &st) == 0 && IsUsersAlone(st);
 }
 
 HANDLE AddMapping(int Fd, bool Writable, bool Creator, const QByteArray &ShmName)
