@@ -25,6 +25,7 @@ using OCIBind = void;
 using OCIDefine = void;
 
 constexpr sword OCI_SUCCESS = 0;
+constexpr sword OCI_ERROR = -1;
 constexpr sword OCI_SUCCESS_WITH_INFO = 1;
 constexpr sword OCI_NO_DATA = 100;
 constexpr sword OCI_INVALID_HANDLE = -2;
