@@ -121,7 +121,8 @@ struct ScriptedOracleServer::TState
         throw OracleErrorOf(OracleText);
     }
 
-    TOracleResult Execute(int Connection, const QString &User, const QString &Sql, const QList<TOracleBind> &Binds)
+    // Binds receive the out values of every SetOutBinds fragment the statement matches, once it succeeds.
+    TOracleResult Execute(int Connection, const QString &User, const QString &Sql, QList<TOracleBind> &Binds)
     {
         TScriptedEvent event;
         event.Kind = TScriptedEvent::Execute;
@@ -134,14 +135,17 @@ struct ScriptedOracleServer::TState
         for (const auto &[fragment, error] : Failures)
             if (normalised.contains(Normalised(fragment)))
                 Fail(event, error);
+        QList<const QVariantMap *> outValues;
+        for (const auto &[fragment, values] : OutBinds)
+            if (normalised.contains(Normalised(fragment)))
+                outValues.append(&values);
         TOracleResult result;
         QString error;
         const auto answer = std::find_if(Answers.cbegin(), Answers.cend(),
                                          [&](const auto &a) { return normalised.contains(Normalised(a.first)); });
         if (answer != Answers.cend()) {
             result = answer->second;
-        } else if (std::any_of(OutBinds.cbegin(), OutBinds.cend(),
-                               [&](const auto &o) { return normalised.contains(Normalised(o.first)); })) {
+        } else if (!outValues.isEmpty()) {
             // A block that only writes out values.
         } else if (normalised.startsWith(QLatin1String("alter session set isolation_level="))) {
             // Session settings the pack applies after a logon.
@@ -153,6 +157,11 @@ struct ScriptedOracleServer::TState
         }
         if (!error.isEmpty())
             Fail(event, error);
+        for (const QVariantMap *values : std::as_const(outValues))
+            for (TOracleBind &bind : Binds)
+                for (auto v = values->cbegin(); v != values->cend(); ++v)
+                    if (v.key().compare(bind.Name, Qt::CaseInsensitive) == 0)
+                        bind.Value = v.value();
         Record.append(event);
         return result;
     }
@@ -268,17 +277,7 @@ public:
 
     TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) override
     {
-        const TOracleResult result = FState->Execute(FId, FUser, Sql, Binds);
-        const QString normalised = ScriptedOracleServer::Normalised(Sql);
-        for (const auto &[fragment, values] : FState->OutBinds) {
-            if (!normalised.contains(ScriptedOracleServer::Normalised(fragment)))
-                continue;
-            for (TOracleBind &bind : Binds)
-                for (auto v = values.cbegin(); v != values.cend(); ++v)
-                    if (v.key().compare(bind.Name, Qt::CaseInsensitive) == 0)
-                        bind.Value = v.value();
-        }
-        return result;
+        return FState->Execute(FId, FUser, Sql, Binds);
     }
 
     void Commit() override
