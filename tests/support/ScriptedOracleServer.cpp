@@ -114,6 +114,15 @@ struct ScriptedOracleServer::TState
         return nullptr;
     }
 
+    // The account a logon of User at Database reaches.
+    const TScriptedAccount *Account(const QString &User, const QString &Database) const
+    {
+        for (const TScriptedAccount &a : Accounts)
+            if (a.User.compare(User, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
+                return &a;
+        return nullptr;
+    }
+
     [[noreturn]] void Fail(TScriptedEvent &Event, const QString &OracleText)
     {
         Event.Error = OracleText;
@@ -465,11 +474,7 @@ std::unique_ptr<OracleConnection> ScriptedOracleServer::LogOn(const QString &Use
         known = known || a.ConnectStrings.contains(Database, Qt::CaseInsensitive);
     if (!known)
         state.Fail(event, QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
-    const TScriptedAccount *account = nullptr;
-    for (const TScriptedAccount &a : state.Accounts)
-        if (!account && a.User.compare(Username, Qt::CaseInsensitive) == 0
-            && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
-            account = &a;
+    const TScriptedAccount *account = state.Account(Username, Database);
     if (!account || account->Password != Password)
         state.Fail(event, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     if (!account->Error.isEmpty())
@@ -490,8 +495,6 @@ QStringList ScriptedOracleServer::Aliases()
 
 QString ScriptedOracleServer::LogOnWarning(const QString &User, const QString &Database) const
 {
-    for (const TScriptedAccount &a : FState->Accounts)
-        if (a.User.compare(User, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
-            return a.Warning;
-    return QString();
+    const TScriptedAccount *account = FState->Account(User, Database);
+    return account ? account->Warning : QString();
 }
