@@ -736,7 +736,8 @@ TSession *LoggedOn(TSvcCtx *SvcCtx)
     return session;
 }
 
-// The session of a service context that can reach the server.
+// The session of a service context that can reach the server. Sessions begin only with a backend set
+// and any change of backend loses them, so the backend is set while one is connected.
 TSession *Connected(TSvcCtx *SvcCtx)
 {
     TSession *session = LoggedOn(SvcCtx);
@@ -979,7 +980,7 @@ FAKEOCI_EXPORT sword OCISessionEnd(void *svchp, void *errhp, void *usrhp, ub4 mo
     if (!dead)
         RoundTrip("OCISessionEnd");
     session->Begun = false;
-    if (Backend && session->Backend == BackendNumber)
+    if (session->Backend == BackendNumber)
         Backend->LogOff(session->Id);
     session->Id = 0;
     return dead ? NotConnected(error) : OCI_SUCCESS;
@@ -1133,9 +1134,6 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
             return r;
         binds.append(bind);
     }
-    if (!Backend)
-        return ServerFailed(error, session->Server,
-                            {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
     FakeOciResult result;
     FakeOciError e;
     if (!Backend->Execute(session->Id, stmt->Sql, binds, result, e))
@@ -1239,9 +1237,6 @@ static sword Transaction(void *svchp, void *errhp, ub4 flags, bool Commit)
         return NotConnected(error);
     RoundTrip(Commit ? "OCITransCommit" : "OCITransRollback");
     FakeOciError e;
-    if (!Backend)
-        return ServerFailed(error, session->Server,
-                            {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
     if (!(Commit ? Backend->Commit(session->Id, e) : Backend->Rollback(session->Id, e)))
         return ServerFailed(error, session->Server, e);
     return OCI_SUCCESS;
