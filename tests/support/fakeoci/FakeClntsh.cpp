@@ -47,10 +47,9 @@ const sword OCI_INVALID_HANDLE = -2;
 const ub4 HEnv = 1, HError = 2, HSvcCtx = 3, HStmt = 4, HServer = 8, HSession = 9, DParam = 53;
 
 // Attributes.
-const ub4 AttrDataSize = 1, AttrDataType = 2, AttrName = 4, AttrPrecision = 5, AttrScale = 6, AttrIsNull = 7;
+const ub4 AttrDataSize = 1, AttrDataType = 2, AttrName = 4, AttrScale = 6;
 const ub4 AttrServer = 6, AttrSession = 7, AttrRowCount = 9, AttrPrefetchRows = 11, AttrParamCount = 18;
-const ub4 AttrUsername = 22, AttrPassword = 23, AttrStmtType = 24, AttrServerStatus = 143, AttrRowsFetched = 197;
-const ub4 AttrModule = 366, AttrAction = 367, AttrClientInfo = 368, AttrDriverName = 424;
+const ub4 AttrUsername = 22, AttrPassword = 23, AttrStmtType = 24;
 
 // External types.
 const ub2 SqltChr = 1, SqltInt = 3, SqltVnu = 6, SqltDat = 12, SqltBDouble = 22;
@@ -125,7 +124,6 @@ struct TColumn
     QByteArray Name;
     ub2 Type = TypeVarchar;
     ub2 Size = 1;
-    sb2 Precision = 0;
     sb1 Scale = 0;
 };
 
@@ -537,14 +535,12 @@ TColumn Describe(const QString &Name, const QList<QVariantList> &Rows, int Index
     case QMetaType::Bool:
         column.Type = TypeNumber;
         column.Size = 22;
-        column.Precision = 38;
         column.Scale = 0;
         break;
     case QMetaType::Double:
     case QMetaType::Float:
         column.Type = TypeNumber;
         column.Size = 22;
-        column.Precision = 0;
         column.Scale = -127;
         break;
     case QMetaType::QDate:
@@ -564,7 +560,6 @@ TColumn Describe(const QString &Name, const QList<QVariantList> &Rows, int Index
     if (const int scripted = ColumnTypes.value(Name.toUpper()); scripted != 0) {
         column.Type = ub2(scripted);
         column.Size = scripted == TypeRaw ? 2000 : 4000;
-        column.Precision = 0;
         column.Scale = 0;
     }
     return column;
@@ -818,9 +813,6 @@ FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
         }
         return OCI_SUCCESS;
     }
-    if (trghndltyp == HSession
-        && (attrtype == AttrModule || attrtype == AttrAction || attrtype == AttrClientInfo || attrtype == AttrDriverName))
-        return OCI_SUCCESS;
     if (trghndltyp == HStmt && attrtype == AttrPrefetchRows) {
         if (!attributep)
             return OCI_INVALID_HANDLE;
@@ -848,9 +840,7 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
         auto *stmt = static_cast<TStmt *>(target);
         switch (attrtype) {
         case AttrStmtType: return put(ub2(stmt->StmtType));
-        case AttrPrefetchRows: return put(ub4(stmt->Prefetch));
         case AttrRowCount: return put(ub4(stmt->RowCount));
-        case AttrRowsFetched: return put(ub4(stmt->Query ? stmt->Position : 0));
         case AttrParamCount:
             if (!stmt->Executed)
                 return Fail(error, 24338, "statement handle not executed");
@@ -862,9 +852,7 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
         switch (attrtype) {
         case AttrDataSize: return put(ub2(column.Size));
         case AttrDataType: return put(ub2(column.Type));
-        case AttrPrecision: return put(sb2(column.Precision));
         case AttrScale: return put(sb1(column.Scale));
-        case AttrIsNull: return put(ub1(1));
         case AttrName:
             *static_cast<const text **>(attributep) = reinterpret_cast<const text *>(column.Name.constData());
             if (sizep)
@@ -872,13 +860,6 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
             return OCI_SUCCESS;
         default: break;
         }
-    } else if (trghndltyp == HServer && attrtype == AttrServerStatus) {
-        const auto *server = static_cast<TServer *>(target);
-        return put(ub4(server->Attached && !server->Dead ? 1 : 0));
-    } else if (trghndltyp == HSvcCtx && (attrtype == AttrServer || attrtype == AttrSession)) {
-        const auto *svc = static_cast<TSvcCtx *>(target);
-        void *value = attrtype == AttrServer ? static_cast<void *>(svc->Server) : static_cast<void *>(svc->Session);
-        return put(value);
     }
     return Fail(error, 24315, "illegal attribute type");
 }
