@@ -739,6 +739,17 @@ TSession *Connected(TSvcCtx *SvcCtx)
     return session && !session->Server->Dead ? session : nullptr;
 }
 
+// A service context's link to a server or session handle, which must be alive and of that type.
+template <class T>
+sword Link(T *&Slot, void *Handle, ub4 Type)
+{
+    T *object = Find<T>(Handle, Type);
+    if (!object)
+        return OCI_INVALID_HANDLE;
+    Slot = object;
+    return OCI_SUCCESS;
+}
+
 }
 
 FAKEOCI_EXPORT sword OCIEnvNlsCreate(void **envhpp, ub4 mode, void *, void *, void *, void *, size_t, void **, ub2 charset,
@@ -786,20 +797,10 @@ FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
     auto *target = Find<TObject>(trgthndlp, trghndltyp);
     if (!error || !target)
         return OCI_INVALID_HANDLE;
-    if (trghndltyp == HSvcCtx && attrtype == AttrServer) {
-        auto *server = Find<TServer>(attributep, HServer);
-        if (!server)
-            return OCI_INVALID_HANDLE;
-        static_cast<TSvcCtx *>(target)->Server = server;
-        return OCI_SUCCESS;
-    }
-    if (trghndltyp == HSvcCtx && attrtype == AttrSession) {
-        auto *session = Find<TSession>(attributep, HSession);
-        if (!session)
-            return OCI_INVALID_HANDLE;
-        static_cast<TSvcCtx *>(target)->Session = session;
-        return OCI_SUCCESS;
-    }
+    if (trghndltyp == HSvcCtx && attrtype == AttrServer)
+        return Link(static_cast<TSvcCtx *>(target)->Server, attributep, HServer);
+    if (trghndltyp == HSvcCtx && attrtype == AttrSession)
+        return Link(static_cast<TSvcCtx *>(target)->Session, attributep, HSession);
     if (trghndltyp == HSession && (attrtype == AttrUsername || attrtype == AttrPassword)) {
         if (!attributep && size > 0)
             return OCI_INVALID_HANDLE;
