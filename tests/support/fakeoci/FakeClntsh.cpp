@@ -158,7 +158,6 @@ struct TStmt : TObject
     std::map<ub4, TDefine> Defines;
     ub4 Prefetch = 1;
     bool Executed = false;
-    bool Query = false;
     QList<TColumn> Columns;
     QList<QVariantList> Rows;
     int Delivered = 0;  // rows the client holds from round trips so far
@@ -1096,7 +1095,6 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         return BadMode(error);
     RoundTrip("OCIStmtExecute");
     stmt->Executed = false;
-    stmt->Query = false;
     stmt->Columns.clear();
     stmt->Rows.clear();
     stmt->Delivered = stmt->Position = 0;
@@ -1122,7 +1120,6 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         return ServerFailed(error, session->Server, e);
     stmt->Executed = true;
     if (query) {
-        stmt->Query = true;
         stmt->Rows = result.Rows;
         for (int i = 0; i < result.Columns.size(); ++i)
             stmt->Columns.append(Describe(result.Columns[i], result.Rows, i));
@@ -1155,7 +1152,7 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         return OCI_INVALID_HANDLE;
     if (nrows != 1 || (orientation != FetchNext && orientation != 0) || mode != 0)
         return BadMode(error);
-    if (!stmt->Executed || !stmt->Query)
+    if (!stmt->Executed || stmt->StmtType != 1)
         return Fail(error, 1002, "fetch out of sequence");
     if (stmt->Position == stmt->Delivered) {
         // What was delivered is used up: the end, if it came along, else one more round trip.
