@@ -79,6 +79,7 @@ private slots:
     void statementTerminator_data();
     void statementTerminator();
     void nullNeedsIndicator();
+    void fetchAfterServiceContextFreed();
     void numberBytes_data();
     void numberBytes();
     void logonWithWarning();
@@ -268,6 +269,25 @@ void TestFakeOci::nullNeedsIndicator()
         }
         FOci.Release(stmt, FError, nullptr, 0, 0);
     }
+}
+
+void TestFakeOci::fetchAfterServiceContextFreed()
+{
+    TOracleResult rows = OneValueResult(QStringLiteral("V"), QStringLiteral("a"));
+    rows.Rows.append({QStringLiteral("b")});
+    FServer->AnswerStatement(QStringLiteral("select v from t"), rows);
+    void *stmt = Prepare("select v from t");
+    QCOMPARE(FOci.Execute(FSvc, stmt, FError, 0, 0, nullptr, nullptr, 0), Success);
+    char buffer[4] = {};
+    sb2 ind = 0;
+    void *define = nullptr;
+    QCOMPARE(FOci.Define(stmt, &define, FError, 1, buffer, sizeof buffer, SqltChr, &ind, nullptr, nullptr, 0), Success);
+    QCOMPARE(FOci.Fetch2(stmt, FError, 1, 2, 0, 0), Success);
+    // The second row needs a round trip over the service context, which is gone.
+    QCOMPARE(FOci.HandleFree(FSvc, HSvcCtx), Success);
+    FSvc = nullptr;
+    QCOMPARE(FOci.Fetch2(stmt, FError, 1, 2, 0, 0), InvalidHandle);
+    QCOMPARE(FOci.Release(stmt, FError, nullptr, 0, 0), Success);
 }
 
 void TestFakeOci::numberBytes_data()

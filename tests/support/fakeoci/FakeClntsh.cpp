@@ -1143,7 +1143,8 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
     return OCI_SUCCESS;
 }
 
-[[maybe_unused]] static sword Fetch(void *stmtp, void *errhp, ub4 nrows, ub2 orientation, sb4, ub4 mode)
+#ifndef FAKEOCI_NO_FETCH
+FAKEOCI_EXPORT sword OCIStmtFetch2(void *stmtp, void *errhp, ub4 nrows, ub2 orientation, sb4, ub4 mode)
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
@@ -1158,20 +1159,15 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         // What was delivered is used up: the end, if it came along, else one more round trip.
         if (stmt->Delivered == stmt->Rows.size())
             return OCI_NO_DATA;
+        // The statement outlives a service context freed under it.
+        if (!Find<TSvcCtx>(stmt->SvcCtx, HSvcCtx))
+            return OCI_INVALID_HANDLE;
         if (!Connected(stmt->SvcCtx))
             return NotConnected(error);
         RoundTrip("OCIStmtFetch2");
         Deliver(stmt, int(std::max<ub4>(stmt->Prefetch, 1)));
-        if (stmt->Position == stmt->Delivered)
-            return OCI_NO_DATA;
     }
     return FetchRow(stmt, error);
-}
-
-#ifndef FAKEOCI_NO_FETCH
-FAKEOCI_EXPORT sword OCIStmtFetch2(void *stmtp, void *errhp, ub4 nrows, ub2 orientation, sb4 fetchOffset, ub4 mode)
-{
-    return Fetch(stmtp, errhp, nrows, orientation, fetchOffset, mode);
 }
 #endif
 
