@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #define FAKEOCI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -449,56 +450,53 @@ QDateTime ReadDate(const void *Buffer)
     return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
 }
 
-bool IntegerSize(sb4 Size)
+// Whether a client's buffer of external type Type may hold Size bytes, texts from MinText to MaxText;
+// none when no buffer has that type.
+std::optional<bool> BufferSize(ub2 Type, sb4 Size, sb4 MinText, sb4 MaxText)
 {
-    return Size == 1 || Size == 2 || Size == 4 || Size == 8;
+    switch (Type) {
+    case SqltChr: return Size >= MinText && Size <= MaxText;
+    case SqltInt: return Size == 1 || Size == 2 || Size == 4 || Size == 8;
+    case SqltVnu: return Size >= 22;
+    case SqltBDouble: return Size == 8;
+    case SqltDat: return Size == 7;
+    default: return std::nullopt;
+    }
+}
+
+// A client's buffers may be unaligned.
+template <class T>
+void WriteAs(qint64 Value, void *Buffer)
+{
+    const T v = T(Value);
+    std::memcpy(Buffer, &v, sizeof v);
+}
+
+template <class T>
+qint64 ReadAs(const void *Buffer)
+{
+    T v;
+    std::memcpy(&v, Buffer, sizeof v);
+    return v;
 }
 
 void WriteInteger(qint64 Value, void *Buffer, sb4 Size)
 {
     switch (Size) {
-    case 1: {
-        const qint8 v = qint8(Value);
-        std::memcpy(Buffer, &v, 1);
-        break;
-    }
-    case 2: {
-        const qint16 v = qint16(Value);
-        std::memcpy(Buffer, &v, 2);
-        break;
-    }
-    case 4: {
-        const qint32 v = qint32(Value);
-        std::memcpy(Buffer, &v, 4);
-        break;
-    }
-    default: std::memcpy(Buffer, &Value, 8); break;
+    case 1: return WriteAs<qint8>(Value, Buffer);
+    case 2: return WriteAs<qint16>(Value, Buffer);
+    case 4: return WriteAs<qint32>(Value, Buffer);
+    default: return WriteAs<qint64>(Value, Buffer);
     }
 }
 
 qint64 ReadInteger(const void *Buffer, sb4 Size)
 {
     switch (Size) {
-    case 1: {
-        qint8 v;
-        std::memcpy(&v, Buffer, 1);
-        return v;
-    }
-    case 2: {
-        qint16 v;
-        std::memcpy(&v, Buffer, 2);
-        return v;
-    }
-    case 4: {
-        qint32 v;
-        std::memcpy(&v, Buffer, 4);
-        return v;
-    }
-    default: {
-        qint64 v;
-        std::memcpy(&v, Buffer, 8);
-        return v;
-    }
+    case 1: return ReadAs<qint8>(Buffer);
+    case 2: return ReadAs<qint16>(Buffer);
+    case 4: return ReadAs<qint32>(Buffer);
+    default: return ReadAs<qint64>(Buffer);
     }
 }
 
@@ -1025,15 +1023,11 @@ FAKEOCI_EXPORT sword OCIBindByName(void *stmtp, void **bindpp, void *errhp, cons
     name = name.toUpper();
     if (!stmt->Placeholders.contains(name))
         return Fail(error, 1036, "illegal variable name/number");
-    bool sizeOk = false;
-    switch (dty) {
-    case SqltChr: sizeOk = value_sz >= 0 && value_sz <= MaxTextBind; break;
-    case SqltInt: sizeOk = IntegerSize(value_sz); break;
-    case SqltBDouble: sizeOk = value_sz == 8; break;
-    case SqltDat: sizeOk = value_sz == 7; break;
-    default: return Fail(error, 3115, "unsupported network datatype or representation");
-    }
-    if (!sizeOk || (!valuep && value_sz > 0))
+    // The client binds numbers as integers or doubles, so the fake reads no NUMBER bytes.
+    const std::optional<bool> sizeOk = dty == SqltVnu ? std::nullopt : BufferSize(dty, value_sz, 0, MaxTextBind);
+    if (!sizeOk)
+        return Fail(error, 3115, "unsupported network datatype or representation");
+    if (!*sizeOk || (!valuep && value_sz > 0))
         return Fail(error, 1459, "invalid length for variable character string");
     auto bind = std::find_if(stmt->Binds.begin(), stmt->Binds.end(), [&](const TBind &b) { return b.Name == name; });
     if (bind == stmt->Binds.end())
@@ -1055,16 +1049,7 @@ FAKEOCI_EXPORT sword OCIDefineByPos(void *stmtp, void **defnpp, void *errhp, ub4
         return BadMode(error);
     if (position == 0 || (stmt->Executed && position > ub4(stmt->Columns.size())))
         return Fail(error, 1007, "variable not in select list");
-    bool sizeOk = false;
-    switch (dty) {
-    case SqltChr: sizeOk = value_sz >= 1 && value_sz <= 65535; break;
-    case SqltInt: sizeOk = IntegerSize(value_sz); break;
-    case SqltVnu: sizeOk = value_sz >= 22; break;
-    case SqltBDouble: sizeOk = value_sz == 8; break;
-    case SqltDat: sizeOk = value_sz == 7; break;
-    default: return Fail(error, 3115, "unsupported network datatype or representation");
-    }
-    if (!sizeOk)
+    if (!BufferSize(dty, value_sz, 1, 65535).value_or(false))
         return Fail(error, 3115, "unsupported network datatype or representation");
     TDefine &define = stmt->Defines[position];
     define = {valuep, value_sz, dty, static_cast<sb2 *>(indp), rlenp, rcodep};
