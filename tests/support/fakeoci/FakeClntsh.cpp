@@ -13,12 +13,11 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <list>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,7 +31,6 @@ using ub2 = unsigned short;
 using sb2 = short;
 using ub4 = unsigned int;
 using sb4 = int;
-using sb8 = long;
 using text = unsigned char;
 
 namespace {
@@ -65,10 +63,9 @@ const int MaxTextBind = 32767;
 
 struct TObject
 {
-    explicit TObject(ub4 AType, bool ADescriptor = false) : Type(AType), Descriptor(ADescriptor) {}
+    explicit TObject(ub4 AType) : Type(AType) {}
     virtual ~TObject() = default;
     ub4 Type = 0;
-    bool Descriptor = false;
 };
 
 struct TRecord
@@ -168,7 +165,7 @@ struct TStmt : TObject
 
 struct TParam : TObject
 {
-    TParam() : TObject(DParam, true) {}
+    TParam() : TObject(DParam) {}
     TColumn Column;
 };
 
@@ -180,11 +177,12 @@ QStringList Calls;
 int DelayMs = 0;
 QHash<QString, int> ColumnTypes;  // by column name in capitals
 
+// A live object of Type; a descriptor only where the call takes one (Descriptor).
 template <class T>
 T *Find(const void *Handle, ub4 Type, bool Descriptor = false)
 {
     auto *object = static_cast<TObject *>(const_cast<void *>(Handle));
-    if (!Handle || !Live.count(object) || object->Type != Type || object->Descriptor != Descriptor)
+    if (!Handle || !Live.count(object) || object->Type != Type || (Type == DParam) != Descriptor)
         return nullptr;
     return static_cast<T *>(object);
 }
@@ -200,13 +198,6 @@ void Remove(TObject *Object)
 {
     Live.erase(Object);
     delete Object;
-}
-
-// A handle another one points to, when it is still alive.
-template <class T>
-T *Alive(T *Object, ub4 Type)
-{
-    return Find<T>(Object, Type);
 }
 
 QString OraText(int Code, const QString &Message)
@@ -719,8 +710,8 @@ QString EndOfFile(const QString &Sql)
 // The session of a service context when it is logged on over a live attach.
 TSession *LoggedOn(TSvcCtx *SvcCtx)
 {
-    TServer *server = Alive(SvcCtx->Server, HServer);
-    TSession *session = Alive(SvcCtx->Session, HSession);
+    TServer *server = Find<TServer>(SvcCtx->Server, HServer);
+    TSession *session = Find<TSession>(SvcCtx->Session, HSession);
     if (!server || !server->Attached || !session || !session->Begun || session->Server != server)
         return nullptr;
     if (session->Backend != BackendNumber)
@@ -911,7 +902,7 @@ FAKEOCI_EXPORT sword OCISessionBegin(void *svchp, void *errhp, void *usrhp, ub4 
     auto *session = Find<TSession>(usrhp, HSession);
     if (!svc || !error || !session)
         return OCI_INVALID_HANDLE;
-    TServer *server = Alive(svc->Server, HServer);
+    TServer *server = Find<TServer>(svc->Server, HServer);
     if (!server || !server->Attached)
         return Fail(error, 24327, "need explicit attach before authenticating a user");
     if (session->Begun)
@@ -947,12 +938,12 @@ FAKEOCI_EXPORT sword OCISessionEnd(void *svchp, void *errhp, void *usrhp, ub4 mo
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
     auto *error = Reporting(errhp);
-    auto *session = usrhp ? Find<TSession>(usrhp, HSession) : (svc ? Alive(svc->Session, HSession) : nullptr);
+    auto *session = usrhp ? Find<TSession>(usrhp, HSession) : (svc ? Find<TSession>(svc->Session, HSession) : nullptr);
     if (!svc || !error || !session)
         return OCI_INVALID_HANDLE;
     if (mode != 0)
         return BadMode(error);
-    TServer *server = Alive(session->Server, HServer);
+    TServer *server = Find<TServer>(session->Server, HServer);
     if (!session->Begun || !server || !server->Attached)
         return NotConnected(error);
     const bool dead = server->Dead || session->Backend != BackendNumber;
