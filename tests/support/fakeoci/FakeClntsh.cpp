@@ -268,6 +268,21 @@ bool IsNull(const QVariant &Value)
     return !Value.isValid() || Value.metaType().id() == QMetaType::Nullptr;
 }
 
+// Where the comment starting at I ends (a line comment at its line break); I when none starts there.
+int PastComment(const QString &Sql, int I)
+{
+    const QStringView start = QStringView(Sql).mid(I, 2);
+    if (start == u"--") {
+        const int end = int(Sql.indexOf(u'\n', I));
+        return end < 0 ? int(Sql.size()) : end;
+    }
+    if (start == u"/*") {
+        const int end = int(Sql.indexOf(QLatin1String("*/"), I + 2));
+        return end < 0 ? int(Sql.size()) : end + 2;
+    }
+    return I;
+}
+
 // The statement's leading words in capitals, comments skipped.
 QStringList LeadingWords(const QString &Sql, int Count)
 {
@@ -277,12 +292,8 @@ QStringList LeadingWords(const QString &Sql, int Count)
     while (i < n && words.size() < Count) {
         if (Sql[i].isSpace()) {
             ++i;
-        } else if (Sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && Sql[i] != u'\n')
-                ++i;
-        } else if (Sql.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(Sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
+        } else if (const int past = PastComment(Sql, i); past != i) {
+            i = past;
         } else if (Sql[i].isLetter()) {
             const int start = i;
             while (i < n && (Sql[i].isLetterOrNumber() || Sql[i] == u'_'))
@@ -336,12 +347,8 @@ QSet<QString> PlaceholdersOf(const QString &Sql)
         if (c == u'\'' || c == u'"') {
             const int end = int(Sql.indexOf(c, i + 1));
             i = end < 0 ? n : end + 1;
-        } else if (Sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && Sql[i] != u'\n')
-                ++i;
-        } else if (Sql.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(Sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
+        } else if (const int past = PastComment(Sql, i); past != i) {
+            i = past;
         } else if (c == u':' && i + 1 < n && (Sql[i + 1].isLetterOrNumber() || Sql[i + 1] == u'_')) {
             int j = i + 1;
             while (j < n && (Sql[j].isLetterOrNumber() || Sql[j] == u'_' || Sql[j] == u'$' || Sql[j] == u'#'))
