@@ -169,7 +169,7 @@ struct TParam : TObject
     TColumn Column;
 };
 
-std::recursive_mutex Mutex;
+std::mutex Mutex;  // held for a whole call, the backend's answer included; nothing calls back in
 FakeOciBackend *Backend = nullptr;
 int BackendNumber = 0;  // a session another backend began is lost, never mistaken for one of this backend's
 std::set<TObject *> Live;
