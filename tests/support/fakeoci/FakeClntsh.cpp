@@ -1262,12 +1262,6 @@ FAKEOCI_EXPORT void fakeoci_set_backend(FakeOciBackend *backend)
     ++BackendNumber;
 }
 
-FAKEOCI_EXPORT int fakeoci_server_calls()
-{
-    std::lock_guard lock(Mutex);
-    return int(Calls.size());
-}
-
 FAKEOCI_EXPORT void fakeoci_server_call_names(QStringList *names)
 {
     std::lock_guard lock(Mutex);
