@@ -24,6 +24,7 @@
 
 #define FAKEOCI_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Written independently of the client's declarations on purpose, so that each checks the other.
 using sword = int;
 using ub1 = unsigned char;
 using sb1 = signed char;
