@@ -3,60 +3,27 @@
 #include "Bench.h"
 
 #include "FakeOci.h"
-#include "LogonPassword.h"
+#include "MainFormSetup.h"
 #include "ScriptedOracleServer.h"
 #include "StdCtrls.h"
-#include "dataMain.h"
 #include "fMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSysInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 
-namespace {
-
-bool WriteFile(const QString &Path, const QByteArray &Bytes)
-{
-    QFile file(Path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Bytes) == Bytes.size();
-}
-
-}
-
 int BenchUpdate(const TBenchOptions &Options)
 {
-    QTemporaryDir dir;
-    const QString registry = dir.filePath(QStringLiteral("registry.reg"));
-    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
-    if (!dir.isValid()
-        || !WriteFile(registry, "Windows Registry Editor Version 5.00\n\n"
-                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Marvik\\InstalledComponents\\SERVER]\n"
-                                "\"PATH\"=\"C:\\\\Brelan\"\n")
-        || !WriteFile(settings,
-                      "[Logon]\nIntegerPart=17\nFractionPart=7310512\nBase=3.3\nSubtrahend=12345.5\nDivisor=7\n")) {
+    ScriptedOracleServer server;
+    TMainFormSetup setup(server);
+    if (!setup.FilesWritten()) {
         std::fprintf(stderr, "update: cannot write the bench's files\n");
         return 1;
     }
-    qputenv("PATCH48136_REGISTRY", QFile::encodeName(registry));
-    qputenv("PATCH48136_SETTINGS", QFile::encodeName(settings));
-
-    const TLogonSettings logon = LoadLogonSettings();
-    ScriptedOracleServer server;
-    server.AddAccount({QStringLiteral("brln"),
-                       DerivePassword(LogonNumber(logon), logon),
-                       {QSysInfo::machineHostName() + QStringLiteral(":1521/XE")}});
-    server.SetVersionRows({QStringLiteral("1.1.3.4")});
     const std::unique_ptr<FakeOci::TUse> use = FakeOci::Use(server);
-
-    frmMain = new TfrmMain;
-    dmMain = new TdmMain;
-    frmMain->show();
-    if (!QTest::qWaitForWindowExposed(frmMain))
+    if (!setup.ShowForms())
         std::fprintf(stderr, "update: the main form was not shown\n");
 
     // Closes every dialog of the request as soon as its modal loop runs.
@@ -91,10 +58,7 @@ int BenchUpdate(const TBenchOptions &Options)
         allPatched = allPatched && !server.HasTable(QStringLiteral("BRLN"), QStringLiteral("XXX"));
     }
     FakeOci::SetCallDelayMs(0);
-    delete frmMain;
-    frmMain = nullptr;
-    delete dmMain;
-    dmMain = nullptr;
+    setup.CloseForms();
 
     const double calls = double(totalCalls) / Options.Runs;
     const double ms = double(totalNs) / 1e6 / Options.Runs;

@@ -1,68 +1,13 @@
 // Tests of the fake Oracle client library itself, where its checks or encodings could be wrong.
 #include "FakeOci.h"
+#include "OciLibrary.h"
 #include "ScriptedOracleServer.h"
+#include "SysUtils.h"
 
 #include <QTest>
 
-#include <dlfcn.h>
-
-namespace {
-
-using sword = int;
-using ub2 = unsigned short;
-using sb2 = short;
-using ub4 = unsigned int;
-using sb4 = int;
-using text = unsigned char;
-
-const sword Success = 0, NoData = 100, Error = -1, InvalidHandle = -2;
-const ub4 HEnv = 1, HError = 2, HSvcCtx = 3, HStmt = 4, HServer = 8, HSession = 9;
-const sword SuccessWithInfo = 1;
-const ub4 AttrServer = 6, AttrSession = 7, AttrUsername = 22, AttrPassword = 23;
-const ub2 SqltChr = 1, SqltInt = 3, SqltVnu = 6, SqltDat = 12;
-
-// The fake's calls, resolved as the pack's client resolves them.
-struct TOci
-{
-    void *Library = dlopen((FakeOci::Home() + QStringLiteral("/lib/libclntsh.so")).toLocal8Bit().constData(), RTLD_NOW);
-
-    template <class F>
-    F *Get(const char *Name) const
-    {
-        return reinterpret_cast<F *>(dlsym(Library, Name));
-    }
-
-    sword (*EnvNlsCreate)(void **, ub4, void *, void *, void *, void *, size_t, void **, ub2, ub2) =
-        Get<sword(void **, ub4, void *, void *, void *, void *, size_t, void **, ub2, ub2)>("OCIEnvNlsCreate");
-    sword (*HandleAlloc)(const void *, void **, ub4, size_t,
-                         void **) = Get<sword(const void *, void **, ub4, size_t, void **)>("OCIHandleAlloc");
-    sword (*HandleFree)(void *, ub4) = Get<sword(void *, ub4)>("OCIHandleFree");
-    sword (*AttrSet)(void *, ub4, void *, ub4, ub4,
-                     void *) = Get<sword(void *, ub4, void *, ub4, ub4, void *)>("OCIAttrSet");
-    sword (*ServerAttach)(void *, void *, const text *, sb4,
-                          ub4) = Get<sword(void *, void *, const text *, sb4, ub4)>("OCIServerAttach");
-    sword (*SessionBegin)(void *, void *, void *, ub4,
-                          ub4) = Get<sword(void *, void *, void *, ub4, ub4)>("OCISessionBegin");
-    sword (*SessionEnd)(void *, void *, void *, ub4) = Get<sword(void *, void *, void *, ub4)>("OCISessionEnd");
-    sword (*ServerDetach)(void *, void *, ub4) = Get<sword(void *, void *, ub4)>("OCIServerDetach");
-    sword (*Commit)(void *, void *, ub4) = Get<sword(void *, void *, ub4)>("OCITransCommit");
-    sword (*Prepare2)(void *, void **, void *, const text *, ub4, const text *, ub4, ub4, ub4) =
-        Get<sword(void *, void **, void *, const text *, ub4, const text *, ub4, ub4, ub4)>("OCIStmtPrepare2");
-    sword (*Release)(void *, void *, const text *, ub4,
-                     ub4) = Get<sword(void *, void *, const text *, ub4, ub4)>("OCIStmtRelease");
-    sword (*Execute)(void *, void *, void *, ub4, ub4, const void *, void *,
-                     ub4) = Get<sword(void *, void *, void *, ub4, ub4, const void *, void *, ub4)>("OCIStmtExecute");
-    sword (*BindByName)(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4, ub4 *,
-                        ub4) = Get<sword(void *, void **, void *, const text *, sb4, void *, sb4, ub2, void *, ub2 *, ub2 *,
-                                         ub4, ub4 *, ub4)>("OCIBindByName");
-    sword (*Define)(void *, void **, void *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4) =
-        Get<sword(void *, void **, void *, ub4, void *, sb4, ub2, void *, ub2 *, ub2 *, ub4)>("OCIDefineByPos");
-    sword (*Fetch2)(void *, void *, ub4, ub2, sb4, ub4) = Get<sword(void *, void *, ub4, ub2, sb4, ub4)>("OCIStmtFetch2");
-    sword (*ErrorGet)(void *, ub4, text *, sb4 *, text *, ub4,
-                      ub4) = Get<sword(void *, ub4, text *, sb4 *, text *, ub4, ub4)>("OCIErrorGet");
-};
-
-}
+// The client's own declarations, resolved from the fake as the client resolves them.
+using namespace Oci;
 
 class TestFakeOci : public QObject
 {
@@ -79,6 +24,7 @@ private slots:
     void statementTerminator_data();
     void statementTerminator();
     void nullNeedsIndicator();
+    void fetchAfterServiceContextFreed();
     void numberBytes_data();
     void numberBytes();
     void logonWithWarning();
@@ -88,7 +34,7 @@ private:
     void *Prepare(const QByteArray &Sql);
     QString ErrorText();
 
-    TOci FOci;
+    const TApi *FOci = nullptr;
     std::unique_ptr<ScriptedOracleServer> FServer;
     std::unique_ptr<FakeOci::TUse> FUse;
     void *FEnv = nullptr, *FError = nullptr, *FServerHandle = nullptr, *FSvc = nullptr, *FSession = nullptr;
@@ -96,29 +42,39 @@ private:
 
 void TestFakeOci::init()
 {
-    QVERIFY2(FOci.Library, dlerror());
     FServer = InstalledServer(QStringLiteral("brln"), QStringLiteral("pw"), QStringLiteral("XE"));
     FUse = FakeOci::Use(*FServer);
-    QCOMPARE(FOci.EnvNlsCreate(&FEnv, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873), Success);
-    QCOMPARE(FOci.HandleAlloc(FEnv, &FError, HError, 0, nullptr), Success);
-    QCOMPARE(FOci.HandleAlloc(FEnv, &FServerHandle, HServer, 0, nullptr), Success);
-    QCOMPARE(FOci.HandleAlloc(FEnv, &FSvc, HSvcCtx, 0, nullptr), Success);
-    QCOMPARE(FOci.HandleAlloc(FEnv, &FSession, HSession, 0, nullptr), Success);
-    QCOMPARE(FOci.ServerAttach(FServerHandle, FError, reinterpret_cast<const text *>("XE"), 2, 0), Success);
-    QCOMPARE(FOci.AttrSet(FSvc, HSvcCtx, FServerHandle, 0, AttrServer, FError), Success);
-    QCOMPARE(FOci.AttrSet(FSession, HSession, const_cast<char *>("brln"), 4, AttrUsername, FError), Success);
-    QCOMPARE(FOci.AttrSet(FSession, HSession, const_cast<char *>("pw"), 2, AttrPassword, FError), Success);
-    QCOMPARE(FOci.AttrSet(FSvc, HSvcCtx, FSession, 0, AttrSession, FError), Success);
-    QCOMPARE(FOci.SessionBegin(FSvc, FError, FSession, 1, 0), Success);
+    try {
+        FOci = &Api();  // loaded from the fake's ORACLE_HOME, once for the process
+    } catch (const Exception &e) {
+        QFAIL(qPrintable(e.Message()));
+    }
+    QCOMPARE(FOci->OCIEnvNlsCreate(&FEnv, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, AL32UTF8, AL32UTF8),
+             OCI_SUCCESS);
+    QCOMPARE(FOci->OCIHandleAlloc(FEnv, &FError, OCI_HTYPE_ERROR, 0, nullptr), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIHandleAlloc(FEnv, &FServerHandle, OCI_HTYPE_SERVER, 0, nullptr), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIHandleAlloc(FEnv, &FSvc, OCI_HTYPE_SVCCTX, 0, nullptr), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIHandleAlloc(FEnv, &FSession, OCI_HTYPE_SESSION, 0, nullptr), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIServerAttach(FServerHandle, FError, reinterpret_cast<const text *>("XE"), 2, 0), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIAttrSet(FSvc, OCI_HTYPE_SVCCTX, FServerHandle, 0, OCI_ATTR_SERVER, FError), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIAttrSet(FSession, OCI_HTYPE_SESSION, const_cast<char *>("brln"), 4, OCI_ATTR_USERNAME, FError),
+             OCI_SUCCESS);
+    QCOMPARE(FOci->OCIAttrSet(FSession, OCI_HTYPE_SESSION, const_cast<char *>("pw"), 2, OCI_ATTR_PASSWORD, FError),
+             OCI_SUCCESS);
+    QCOMPARE(FOci->OCIAttrSet(FSvc, OCI_HTYPE_SVCCTX, FSession, 0, OCI_ATTR_SESSION, FError), OCI_SUCCESS);
+    QCOMPARE(FOci->OCISessionBegin(FSvc, FError, FSession, OCI_CRED_RDBMS, OCI_DEFAULT), OCI_SUCCESS);
 }
 
 void TestFakeOci::cleanup()
 {
     // Freed without a logoff: the fake keeps no session of its own alive for the next test.
-    for (auto [handle, type] :
-         {std::pair{FSession, HSession}, {FSvc, HSvcCtx}, {FServerHandle, HServer}, {FError, HError}, {FEnv, HEnv}})
+    for (auto [handle, type] : {std::pair{FSession, OCI_HTYPE_SESSION},
+                                {FSvc, OCI_HTYPE_SVCCTX},
+                                {FServerHandle, OCI_HTYPE_SERVER},
+                                {FError, OCI_HTYPE_ERROR},
+                                {FEnv, OCI_HTYPE_ENV}})
         if (handle)
-            FOci.HandleFree(handle, type);
+            FOci->OCIHandleFree(handle, type);
     FEnv = FError = FServerHandle = FSvc = FSession = nullptr;
     FUse.reset();
     FServer.reset();
@@ -127,16 +83,16 @@ void TestFakeOci::cleanup()
 void *TestFakeOci::Prepare(const QByteArray &Sql)
 {
     void *stmt = nullptr;
-    const sword r = FOci.Prepare2(FSvc, &stmt, FError, reinterpret_cast<const text *>(Sql.constData()), ub4(Sql.size()),
-                                  nullptr, 0, 1, 0);
-    return r == Success ? stmt : nullptr;
+    const sword r = FOci->OCIStmtPrepare2(FSvc, &stmt, FError, reinterpret_cast<const text *>(Sql.constData()),
+                                          ub4(Sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT);
+    return r == OCI_SUCCESS ? stmt : nullptr;
 }
 
 QString TestFakeOci::ErrorText()
 {
     text buffer[3072] = {};
     sb4 code = 0;
-    if (FOci.ErrorGet(FError, 1, nullptr, &code, buffer, sizeof buffer, HError) != Success)
+    if (FOci->OCIErrorGet(FError, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) != OCI_SUCCESS)
         return QString();
     return QString::fromUtf8(reinterpret_cast<const char *>(buffer));
 }
@@ -158,26 +114,26 @@ void TestFakeOci::charsetChecked()
     QFETCH(int, ncharset);
     void *env = nullptr;
     const bool allowed = charset == 873 && ncharset == 873;
-    QCOMPARE(FOci.EnvNlsCreate(&env, 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, ub2(charset), ub2(ncharset)),
-             allowed ? Success : Error);
+    QCOMPARE(FOci->OCIEnvNlsCreate(&env, 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, ub2(charset), ub2(ncharset)),
+             allowed ? OCI_SUCCESS : OCI_ERROR);
     QCOMPARE(env != nullptr, allowed);
     if (env)
-        QCOMPARE(FOci.HandleFree(env, HEnv), Success);
+        QCOMPARE(FOci->OCIHandleFree(env, OCI_HTYPE_ENV), OCI_SUCCESS);
 }
 
 void TestFakeOci::wrongHandleTypeRefused()
 {
     // A session handle named as a service context, and a prepared statement freed as a plain handle.
-    QCOMPARE(FOci.AttrSet(FSession, HSvcCtx, FServerHandle, 0, AttrServer, FError), InvalidHandle);
+    QCOMPARE(FOci->OCIAttrSet(FSession, OCI_HTYPE_SVCCTX, FServerHandle, 0, OCI_ATTR_SERVER, FError), OCI_INVALID_HANDLE);
     void *stmt = Prepare("select 1 from dual");
     QVERIFY(stmt);
     const int live = FakeOci::LiveHandles();
-    QCOMPARE(FOci.HandleFree(stmt, HStmt), InvalidHandle);
+    QCOMPARE(FOci->OCIHandleFree(stmt, OCI_HTYPE_STMT), OCI_INVALID_HANDLE);
     QCOMPARE(FakeOci::LiveHandles(), live);
-    QCOMPARE(FOci.Release(stmt, FError, nullptr, 0, 0), Success);
+    QCOMPARE(FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0), OCI_SUCCESS);
     QCOMPARE(FakeOci::LiveHandles(), live - 1);
     // The session's own attribute set on the service context.
-    QCOMPARE(FOci.AttrSet(FSvc, HSvcCtx, const_cast<char *>("x"), 1, AttrUsername, FError), Error);
+    QCOMPARE(FOci->OCIAttrSet(FSvc, OCI_HTYPE_SVCCTX, const_cast<char *>("x"), 1, OCI_ATTR_USERNAME, FError), OCI_ERROR);
     QVERIFY2(ErrorText().startsWith(QLatin1String("ORA-24315")), qPrintable(ErrorText()));
 }
 
@@ -188,14 +144,14 @@ void TestFakeOci::bindChecked_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("errorStart");  // empty: bound
 
-    QTest::newRow("text") << QByteArray(":V") << int(SqltChr) << 32767 << QString();
-    QTest::newRow("name in another case") << QByteArray(":v") << int(SqltChr) << 10 << QString();
-    QTest::newRow("no such placeholder") << QByteArray(":W") << int(SqltChr) << 10 << "ORA-01036";
-    QTest::newRow("text over 32767 bytes") << QByteArray(":V") << int(SqltChr) << 32768 << "ORA-01459";
-    QTest::newRow("integer of 8 bytes") << QByteArray(":V") << int(SqltInt) << 8 << QString();
-    QTest::newRow("integer of 3 bytes") << QByteArray(":V") << int(SqltInt) << 3 << "ORA-01459";
-    QTest::newRow("date of 8 bytes") << QByteArray(":V") << int(SqltDat) << 8 << "ORA-01459";
-    QTest::newRow("number as bind type") << QByteArray(":V") << int(SqltVnu) << 22 << "ORA-03115";
+    QTest::newRow("text") << QByteArray(":V") << int(SQLT_CHR) << 32767 << QString();
+    QTest::newRow("name in another case") << QByteArray(":v") << int(SQLT_CHR) << 10 << QString();
+    QTest::newRow("no such placeholder") << QByteArray(":W") << int(SQLT_CHR) << 10 << "ORA-01036";
+    QTest::newRow("text over 32767 bytes") << QByteArray(":V") << int(SQLT_CHR) << 32768 << "ORA-01459";
+    QTest::newRow("integer of 8 bytes") << QByteArray(":V") << int(SQLT_INT) << 8 << QString();
+    QTest::newRow("integer of 3 bytes") << QByteArray(":V") << int(SQLT_INT) << 3 << "ORA-01459";
+    QTest::newRow("date of 8 bytes") << QByteArray(":V") << int(SQLT_DAT) << 8 << "ORA-01459";
+    QTest::newRow("number as bind type") << QByteArray(":V") << int(SQLT_VNU) << 22 << "ORA-03115";
 }
 
 void TestFakeOci::bindChecked()
@@ -209,11 +165,12 @@ void TestFakeOci::bindChecked()
     sb2 ind = 0;
     ub2 length = 0;
     void *bind = nullptr;
-    const sword r = FOci.BindByName(stmt, &bind, FError, reinterpret_cast<const text *>(name.constData()), sb4(name.size()),
-                                    buffer.data(), size, ub2(type), &ind, &length, nullptr, 0, nullptr, 0);
-    QCOMPARE(r, errorStart.isEmpty() ? Success : Error);
+    const sword r = FOci->OCIBindByName(stmt, &bind, FError, reinterpret_cast<const text *>(name.constData()),
+                                        sb4(name.size()), buffer.data(), size, ub2(type), &ind, &length, nullptr, 0, nullptr,
+                                        0);
+    QCOMPARE(r, errorStart.isEmpty() ? OCI_SUCCESS : OCI_ERROR);
     QVERIFY2(ErrorText().startsWith(errorStart), qPrintable(ErrorText()));
-    FOci.Release(stmt, FError, nullptr, 0, 0);
+    FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0);
 }
 
 void TestFakeOci::statementTerminator_data()
@@ -237,11 +194,11 @@ void TestFakeOci::statementTerminator()
     void *stmt = Prepare(sql);
     QVERIFY(stmt);
     FServer->ClearRecord();
-    const sword r = FOci.Execute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0);
-    QCOMPARE(r, errorStart.isEmpty() ? Success : Error);
+    const sword r = FOci->OCIStmtExecute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0);
+    QCOMPARE(r, errorStart.isEmpty() ? OCI_SUCCESS : OCI_ERROR);
     QVERIFY2(ErrorText().startsWith(errorStart), qPrintable(ErrorText()));
     QCOMPARE(FServer->Record().size(), errorStart.isEmpty() ? 1 : 0);
-    FOci.Release(stmt, FError, nullptr, 0, 0);
+    FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0);
 }
 
 void TestFakeOci::nullNeedsIndicator()
@@ -249,25 +206,45 @@ void TestFakeOci::nullNeedsIndicator()
     FServer->AnswerStatement(QStringLiteral("select v from t"), OneValueResult(QStringLiteral("V"), QVariant()));
     for (const bool indicator : {false, true}) {
         void *stmt = Prepare("select v from t");
-        QCOMPARE(FOci.Execute(FSvc, stmt, FError, 0, 0, nullptr, nullptr, 0), Success);
+        QCOMPARE(FOci->OCIStmtExecute(FSvc, stmt, FError, 0, 0, nullptr, nullptr, 0), OCI_SUCCESS);
         char buffer[4] = {};
         sb2 ind = 0;
         ub2 length = 0;
         void *define = nullptr;
-        QCOMPARE(FOci.Define(stmt, &define, FError, 1, buffer, sizeof buffer, SqltChr, indicator ? &ind : nullptr, &length,
-                             nullptr, 0),
-                 Success);
-        const sword r = FOci.Fetch2(stmt, FError, 1, 2, 0, 0);
+        QCOMPARE(FOci->OCIDefineByPos(stmt, &define, FError, 1, buffer, sizeof buffer, SQLT_CHR, indicator ? &ind : nullptr,
+                                      &length, nullptr, 0),
+                 OCI_SUCCESS);
+        const sword r = FOci->OCIStmtFetch2(stmt, FError, 1, OCI_FETCH_NEXT, 0, 0);
         if (indicator) {
-            QCOMPARE(r, Success);
+            QCOMPARE(r, OCI_SUCCESS);
             QCOMPARE(ind, sb2(-1));
-            QCOMPARE(FOci.Fetch2(stmt, FError, 1, 2, 0, 0), NoData);
+            QCOMPARE(FOci->OCIStmtFetch2(stmt, FError, 1, OCI_FETCH_NEXT, 0, 0), OCI_NO_DATA);
         } else {
-            QCOMPARE(r, Error);
+            QCOMPARE(r, OCI_ERROR);
             QCOMPARE(ErrorText(), QStringLiteral("ORA-01405: fetched column value is NULL\n"));
         }
-        FOci.Release(stmt, FError, nullptr, 0, 0);
+        FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0);
     }
+}
+
+void TestFakeOci::fetchAfterServiceContextFreed()
+{
+    TOracleResult rows = OneValueResult(QStringLiteral("V"), QStringLiteral("a"));
+    rows.Rows.append({QStringLiteral("b")});
+    FServer->AnswerStatement(QStringLiteral("select v from t"), rows);
+    void *stmt = Prepare("select v from t");
+    QCOMPARE(FOci->OCIStmtExecute(FSvc, stmt, FError, 0, 0, nullptr, nullptr, 0), OCI_SUCCESS);
+    char buffer[4] = {};
+    sb2 ind = 0;
+    void *define = nullptr;
+    QCOMPARE(FOci->OCIDefineByPos(stmt, &define, FError, 1, buffer, sizeof buffer, SQLT_CHR, &ind, nullptr, nullptr, 0),
+             OCI_SUCCESS);
+    QCOMPARE(FOci->OCIStmtFetch2(stmt, FError, 1, OCI_FETCH_NEXT, 0, 0), OCI_SUCCESS);
+    // The second row needs a round trip over the service context, which is gone.
+    QCOMPARE(FOci->OCIHandleFree(FSvc, OCI_HTYPE_SVCCTX), OCI_SUCCESS);
+    FSvc = nullptr;
+    QCOMPARE(FOci->OCIStmtFetch2(stmt, FError, 1, OCI_FETCH_NEXT, 0, 0), OCI_INVALID_HANDLE);
+    QCOMPARE(FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0), OCI_SUCCESS);
 }
 
 void TestFakeOci::numberBytes_data()
@@ -294,17 +271,18 @@ void TestFakeOci::numberBytes()
     QFETCH(QByteArray, bytes);
     FServer->AnswerStatement(QStringLiteral("select n from t"), OneValueResult(QStringLiteral("N"), value));
     void *stmt = Prepare("select n from t");
-    QCOMPARE(FOci.Execute(FSvc, stmt, FError, 0, 0, nullptr, nullptr, 0), Success);
+    QCOMPARE(FOci->OCIStmtExecute(FSvc, stmt, FError, 0, 0, nullptr, nullptr, 0), OCI_SUCCESS);
     unsigned char buffer[22] = {};
     sb2 ind = 0;
     void *define = nullptr;
-    QCOMPARE(FOci.Define(stmt, &define, FError, 1, buffer, sizeof buffer, SqltVnu, &ind, nullptr, nullptr, 0), Success);
+    QCOMPARE(FOci->OCIDefineByPos(stmt, &define, FError, 1, buffer, sizeof buffer, SQLT_VNU, &ind, nullptr, nullptr, 0),
+             OCI_SUCCESS);
     FakeOci::ResetServerCalls();
-    QCOMPARE(FOci.Fetch2(stmt, FError, 1, 2, 0, 0), Success);
+    QCOMPARE(FOci->OCIStmtFetch2(stmt, FError, 1, OCI_FETCH_NEXT, 0, 0), OCI_SUCCESS);
     // The row came with the execute.
     QCOMPARE(FakeOci::ServerCalls(), 0);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer + 1), buffer[0]).toHex(), bytes.toHex());
-    FOci.Release(stmt, FError, nullptr, 0, 0);
+    FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0);
 }
 
 void TestFakeOci::logonWithWarning()
@@ -313,14 +291,16 @@ void TestFakeOci::logonWithWarning()
     account.Warning = QStringLiteral("ORA-28002: the password will expire within 7 days");
     FServer->AddAccount(account);
     void *session = nullptr;
-    QCOMPARE(FOci.HandleAlloc(FEnv, &session, HSession, 0, nullptr), Success);
-    QCOMPARE(FOci.AttrSet(session, HSession, const_cast<char *>("old"), 3, AttrUsername, FError), Success);
-    QCOMPARE(FOci.AttrSet(session, HSession, const_cast<char *>("pw2"), 3, AttrPassword, FError), Success);
-    QCOMPARE(FOci.SessionBegin(FSvc, FError, session, 1, 0), SuccessWithInfo);
+    QCOMPARE(FOci->OCIHandleAlloc(FEnv, &session, OCI_HTYPE_SESSION, 0, nullptr), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIAttrSet(session, OCI_HTYPE_SESSION, const_cast<char *>("old"), 3, OCI_ATTR_USERNAME, FError),
+             OCI_SUCCESS);
+    QCOMPARE(FOci->OCIAttrSet(session, OCI_HTYPE_SESSION, const_cast<char *>("pw2"), 3, OCI_ATTR_PASSWORD, FError),
+             OCI_SUCCESS);
+    QCOMPARE(FOci->OCISessionBegin(FSvc, FError, session, OCI_CRED_RDBMS, OCI_DEFAULT), OCI_SUCCESS_WITH_INFO);
     QCOMPARE(ErrorText(), account.Warning + u'\n');
     QCOMPARE(FServer->OpenConnections(), 2);
-    QCOMPARE(FOci.SessionEnd(FSvc, FError, session, 0), Success);
-    QCOMPARE(FOci.HandleFree(session, HSession), Success);
+    QCOMPARE(FOci->OCISessionEnd(FSvc, FError, session, 0), OCI_SUCCESS);
+    QCOMPARE(FOci->OCIHandleFree(session, OCI_HTYPE_SESSION), OCI_SUCCESS);
 }
 
 void TestFakeOci::lostConnection()
@@ -328,19 +308,19 @@ void TestFakeOci::lostConnection()
     const QString lost = QStringLiteral("ORA-03113: end-of-file on communication channel");
     FServer->FailStatement(QStringLiteral("begin lose; end;"), lost);
     void *stmt = Prepare("begin lose; end;");
-    QCOMPARE(FOci.Execute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0), Error);
+    QCOMPARE(FOci->OCIStmtExecute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0), OCI_ERROR);
     QCOMPARE(ErrorText(), lost + u'\n');
     const QString notConnected = QStringLiteral("ORA-03114: not connected to ORACLE\n");
-    QCOMPARE(FOci.Execute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0), Error);
+    QCOMPARE(FOci->OCIStmtExecute(FSvc, stmt, FError, 1, 0, nullptr, nullptr, 0), OCI_ERROR);
     QCOMPARE(ErrorText(), notConnected);
-    QCOMPARE(FOci.Commit(FSvc, FError, 0), Error);
+    QCOMPARE(FOci->OCITransCommit(FSvc, FError, 0), OCI_ERROR);
     QCOMPARE(ErrorText(), notConnected);
-    QCOMPARE(FOci.Release(stmt, FError, nullptr, 0, 0), Success);
+    QCOMPARE(FOci->OCIStmtRelease(stmt, FError, nullptr, 0, 0), OCI_SUCCESS);
     // Logging off still ends the server's session.
-    QCOMPARE(FOci.SessionEnd(FSvc, FError, FSession, 0), Error);
+    QCOMPARE(FOci->OCISessionEnd(FSvc, FError, FSession, 0), OCI_ERROR);
     QCOMPARE(ErrorText(), notConnected);
     QCOMPARE(FServer->OpenConnections(), 0);
-    QCOMPARE(FOci.ServerDetach(FServerHandle, FError, 0), Success);
+    QCOMPARE(FOci->OCIServerDetach(FServerHandle, FError, 0), OCI_SUCCESS);
 }
 
 QTEST_GUILESS_MAIN(TestFakeOci)

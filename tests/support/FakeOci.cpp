@@ -87,7 +87,7 @@ std::unique_ptr<TUse> Use(ScriptedOracleServer &Server)
 
 int ServerCalls()
 {
-    return Call<int()>("fakeoci_server_calls")();
+    return int(ServerCallNames().size());
 }
 
 QStringList ServerCallNames()

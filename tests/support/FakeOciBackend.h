@@ -23,7 +23,6 @@ struct FakeOciBind
 
 struct FakeOciResult
 {
-    bool IsQuery = false;
     QStringList Columns;
     QList<QVariantList> Rows;  // invalid or null QVariants for Null
     int RowsProcessed = 0;

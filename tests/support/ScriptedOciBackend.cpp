@@ -79,7 +79,7 @@ bool ScriptedOciBackend::Execute(int Session, const QString &Sql, QList<FakeOciB
         return false;
     for (int i = 0; i < Binds.size() && i < binds.size(); ++i)
         Binds[i].Value = VarIsNull(binds[i].Value) ? QVariant() : binds[i].Value;
-    Result = {result.IsQuery, result.Columns, result.Rows, result.RowsProcessed};
+    Result = {result.Columns, result.Rows, result.RowsProcessed};
     return true;
 }
 

@@ -114,6 +114,15 @@ struct ScriptedOracleServer::TState
         return nullptr;
     }
 
+    // The account a logon of User at Database reaches.
+    const TScriptedAccount *Account(const QString &User, const QString &Database) const
+    {
+        for (const TScriptedAccount &a : Accounts)
+            if (a.User.compare(User, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
+                return &a;
+        return nullptr;
+    }
+
     [[noreturn]] void Fail(TScriptedEvent &Event, const QString &OracleText)
     {
         Event.Error = OracleText;
@@ -121,7 +130,8 @@ struct ScriptedOracleServer::TState
         throw OracleErrorOf(OracleText);
     }
 
-    TOracleResult Execute(int Connection, const QString &User, const QString &Sql, const QList<TOracleBind> &Binds)
+    // Binds receive the out values of every SetOutBinds fragment the statement matches, once it succeeds.
+    TOracleResult Execute(int Connection, const QString &User, const QString &Sql, QList<TOracleBind> &Binds)
     {
         TScriptedEvent event;
         event.Kind = TScriptedEvent::Execute;
@@ -134,14 +144,17 @@ struct ScriptedOracleServer::TState
         for (const auto &[fragment, error] : Failures)
             if (normalised.contains(Normalised(fragment)))
                 Fail(event, error);
+        QList<const QVariantMap *> outValues;
+        for (const auto &[fragment, values] : OutBinds)
+            if (normalised.contains(Normalised(fragment)))
+                outValues.append(&values);
         TOracleResult result;
         QString error;
         const auto answer = std::find_if(Answers.cbegin(), Answers.cend(),
                                          [&](const auto &a) { return normalised.contains(Normalised(a.first)); });
         if (answer != Answers.cend()) {
             result = answer->second;
-        } else if (std::any_of(OutBinds.cbegin(), OutBinds.cend(),
-                               [&](const auto &o) { return normalised.contains(Normalised(o.first)); })) {
+        } else if (!outValues.isEmpty()) {
             // A block that only writes out values.
         } else if (normalised.startsWith(QLatin1String("alter session set isolation_level="))) {
             // Session settings the pack applies after a logon.
@@ -153,6 +166,11 @@ struct ScriptedOracleServer::TState
         }
         if (!error.isEmpty())
             Fail(event, error);
+        for (const QVariantMap *values : std::as_const(outValues))
+            for (TOracleBind &bind : Binds)
+                for (auto v = values->cbegin(); v != values->cend(); ++v)
+                    if (v.key().compare(bind.Name, Qt::CaseInsensitive) == 0)
+                        bind.Value = v.value();
         Record.append(event);
         return result;
     }
@@ -268,17 +286,7 @@ public:
 
     TOracleResult Execute(const QString &Sql, QList<TOracleBind> &Binds) override
     {
-        const TOracleResult result = FState->Execute(FId, FUser, Sql, Binds);
-        const QString normalised = ScriptedOracleServer::Normalised(Sql);
-        for (const auto &[fragment, values] : FState->OutBinds) {
-            if (!normalised.contains(ScriptedOracleServer::Normalised(fragment)))
-                continue;
-            for (TOracleBind &bind : Binds)
-                for (auto v = values.cbegin(); v != values.cend(); ++v)
-                    if (v.key().compare(bind.Name, Qt::CaseInsensitive) == 0)
-                        bind.Value = v.value();
-        }
-        return result;
+        return FState->Execute(FId, FUser, Sql, Binds);
     }
 
     void Commit() override
@@ -466,11 +474,7 @@ std::unique_ptr<OracleConnection> ScriptedOracleServer::LogOn(const QString &Use
         known = known || a.ConnectStrings.contains(Database, Qt::CaseInsensitive);
     if (!known)
         state.Fail(event, QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
-    const TScriptedAccount *account = nullptr;
-    for (const TScriptedAccount &a : state.Accounts)
-        if (!account && a.User.compare(Username, Qt::CaseInsensitive) == 0
-            && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
-            account = &a;
+    const TScriptedAccount *account = state.Account(Username, Database);
     if (!account || account->Password != Password)
         state.Fail(event, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     if (!account->Error.isEmpty())
@@ -491,8 +495,6 @@ QStringList ScriptedOracleServer::Aliases()
 
 QString ScriptedOracleServer::LogOnWarning(const QString &User, const QString &Database) const
 {
-    for (const TScriptedAccount &a : FState->Accounts)
-        if (a.User.compare(User, Qt::CaseInsensitive) == 0 && a.ConnectStrings.contains(Database, Qt::CaseInsensitive))
-            return a.Warning;
-    return QString();
+    const TScriptedAccount *account = FState->Account(User, Database);
+    return account ? account->Warning : QString();
 }

@@ -13,17 +13,18 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <list>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #define FAKEOCI_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Written independently of the client's declarations on purpose, so that each checks the other.
 using sword = int;
 using ub1 = unsigned char;
 using sb1 = signed char;
@@ -31,7 +32,6 @@ using ub2 = unsigned short;
 using sb2 = short;
 using ub4 = unsigned int;
 using sb4 = int;
-using sb8 = long;
 using text = unsigned char;
 
 namespace {
@@ -47,10 +47,9 @@ const sword OCI_INVALID_HANDLE = -2;
 const ub4 HEnv = 1, HError = 2, HSvcCtx = 3, HStmt = 4, HServer = 8, HSession = 9, DParam = 53;
 
 // Attributes.
-const ub4 AttrDataSize = 1, AttrDataType = 2, AttrName = 4, AttrPrecision = 5, AttrScale = 6, AttrIsNull = 7;
+const ub4 AttrDataSize = 1, AttrDataType = 2, AttrName = 4, AttrScale = 6;
 const ub4 AttrServer = 6, AttrSession = 7, AttrRowCount = 9, AttrPrefetchRows = 11, AttrParamCount = 18;
-const ub4 AttrUsername = 22, AttrPassword = 23, AttrStmtType = 24, AttrServerStatus = 143, AttrRowsFetched = 197;
-const ub4 AttrModule = 366, AttrAction = 367, AttrClientInfo = 368, AttrDriverName = 424;
+const ub4 AttrUsername = 22, AttrPassword = 23, AttrStmtType = 24;
 
 // External types.
 const ub2 SqltChr = 1, SqltInt = 3, SqltVnu = 6, SqltDat = 12, SqltBDouble = 22;
@@ -65,10 +64,9 @@ const int MaxTextBind = 32767;
 
 struct TObject
 {
-    explicit TObject(ub4 AType, bool ADescriptor = false) : Type(AType), Descriptor(ADescriptor) {}
+    explicit TObject(ub4 AType) : Type(AType) {}
     virtual ~TObject() = default;
     ub4 Type = 0;
-    bool Descriptor = false;
 };
 
 struct TRecord
@@ -125,7 +123,6 @@ struct TColumn
     QByteArray Name;
     ub2 Type = TypeVarchar;
     ub2 Size = 1;
-    sb2 Precision = 0;
     sb1 Scale = 0;
 };
 
@@ -160,7 +157,6 @@ struct TStmt : TObject
     std::map<ub4, TDefine> Defines;
     ub4 Prefetch = 1;
     bool Executed = false;
-    bool Query = false;
     QList<TColumn> Columns;
     QList<QVariantList> Rows;
     int Delivered = 0;  // rows the client holds from round trips so far
@@ -170,11 +166,11 @@ struct TStmt : TObject
 
 struct TParam : TObject
 {
-    TParam() : TObject(DParam, true) {}
+    TParam() : TObject(DParam) {}
     TColumn Column;
 };
 
-std::recursive_mutex Mutex;
+std::mutex Mutex;  // held for a whole call, the backend's answer included; nothing calls back in
 FakeOciBackend *Backend = nullptr;
 int BackendNumber = 0;  // a session another backend began is lost, never mistaken for one of this backend's
 std::set<TObject *> Live;
@@ -182,11 +178,12 @@ QStringList Calls;
 int DelayMs = 0;
 QHash<QString, int> ColumnTypes;  // by column name in capitals
 
+// A live object of Type; a descriptor only where the call takes one (Descriptor).
 template <class T>
 T *Find(const void *Handle, ub4 Type, bool Descriptor = false)
 {
     auto *object = static_cast<TObject *>(const_cast<void *>(Handle));
-    if (!Handle || !Live.count(object) || object->Type != Type || object->Descriptor != Descriptor)
+    if (!Handle || !Live.count(object) || object->Type != Type || (Type == DParam) != Descriptor)
         return nullptr;
     return static_cast<T *>(object);
 }
@@ -202,13 +199,6 @@ void Remove(TObject *Object)
 {
     Live.erase(Object);
     delete Object;
-}
-
-// A handle another one points to, when it is still alive.
-template <class T>
-T *Alive(T *Object, ub4 Type)
-{
-    return Find<T>(Object, Type);
 }
 
 QString OraText(int Code, const QString &Message)
@@ -279,6 +269,21 @@ bool IsNull(const QVariant &Value)
     return !Value.isValid() || Value.metaType().id() == QMetaType::Nullptr;
 }
 
+// Where the comment starting at I ends (a line comment at its line break); I when none starts there.
+int PastComment(const QString &Sql, int I)
+{
+    const QStringView start = QStringView(Sql).mid(I, 2);
+    if (start == u"--") {
+        const int end = int(Sql.indexOf(u'\n', I));
+        return end < 0 ? int(Sql.size()) : end;
+    }
+    if (start == u"/*") {
+        const int end = int(Sql.indexOf(QLatin1String("*/"), I + 2));
+        return end < 0 ? int(Sql.size()) : end + 2;
+    }
+    return I;
+}
+
 // The statement's leading words in capitals, comments skipped.
 QStringList LeadingWords(const QString &Sql, int Count)
 {
@@ -288,12 +293,8 @@ QStringList LeadingWords(const QString &Sql, int Count)
     while (i < n && words.size() < Count) {
         if (Sql[i].isSpace()) {
             ++i;
-        } else if (Sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && Sql[i] != u'\n')
-                ++i;
-        } else if (Sql.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(Sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
+        } else if (const int past = PastComment(Sql, i); past != i) {
+            i = past;
         } else if (Sql[i].isLetter()) {
             const int start = i;
             while (i < n && (Sql[i].isLetterOrNumber() || Sql[i] == u'_'))
@@ -347,12 +348,8 @@ QSet<QString> PlaceholdersOf(const QString &Sql)
         if (c == u'\'' || c == u'"') {
             const int end = int(Sql.indexOf(c, i + 1));
             i = end < 0 ? n : end + 1;
-        } else if (Sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && Sql[i] != u'\n')
-                ++i;
-        } else if (Sql.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(Sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
+        } else if (const int past = PastComment(Sql, i); past != i) {
+            i = past;
         } else if (c == u':' && i + 1 < n && (Sql[i + 1].isLetterOrNumber() || Sql[i + 1] == u'_')) {
             int j = i + 1;
             while (j < n && (Sql[j].isLetterOrNumber() || Sql[j] == u'_' || Sql[j] == u'$' || Sql[j] == u'#'))
@@ -452,56 +449,53 @@ QDateTime ReadDate(const void *Buffer)
     return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
 }
 
-bool IntegerSize(sb4 Size)
+// Whether a client's buffer of external type Type may hold Size bytes, texts from MinText to MaxText;
+// none when no buffer has that type.
+std::optional<bool> BufferSize(ub2 Type, sb4 Size, sb4 MinText, sb4 MaxText)
 {
-    return Size == 1 || Size == 2 || Size == 4 || Size == 8;
+    switch (Type) {
+    case SqltChr: return Size >= MinText && Size <= MaxText;
+    case SqltInt: return Size == 1 || Size == 2 || Size == 4 || Size == 8;
+    case SqltVnu: return Size >= 22;
+    case SqltBDouble: return Size == 8;
+    case SqltDat: return Size == 7;
+    default: return std::nullopt;
+    }
+}
+
+// A client's buffers may be unaligned.
+template <class T>
+void WriteAs(qint64 Value, void *Buffer)
+{
+    const T v = T(Value);
+    std::memcpy(Buffer, &v, sizeof v);
+}
+
+template <class T>
+qint64 ReadAs(const void *Buffer)
+{
+    T v;
+    std::memcpy(&v, Buffer, sizeof v);
+    return v;
 }
 
 void WriteInteger(qint64 Value, void *Buffer, sb4 Size)
 {
     switch (Size) {
-    case 1: {
-        const qint8 v = qint8(Value);
-        std::memcpy(Buffer, &v, 1);
-        break;
-    }
-    case 2: {
-        const qint16 v = qint16(Value);
-        std::memcpy(Buffer, &v, 2);
-        break;
-    }
-    case 4: {
-        const qint32 v = qint32(Value);
-        std::memcpy(Buffer, &v, 4);
-        break;
-    }
-    default: std::memcpy(Buffer, &Value, 8); break;
+    case 1: return WriteAs<qint8>(Value, Buffer);
+    case 2: return WriteAs<qint16>(Value, Buffer);
+    case 4: return WriteAs<qint32>(Value, Buffer);
+    default: return WriteAs<qint64>(Value, Buffer);
     }
 }
 
 qint64 ReadInteger(const void *Buffer, sb4 Size)
 {
     switch (Size) {
-    case 1: {
-        qint8 v;
-        std::memcpy(&v, Buffer, 1);
-        return v;
-    }
-    case 2: {
-        qint16 v;
-        std::memcpy(&v, Buffer, 2);
-        return v;
-    }
-    case 4: {
-        qint32 v;
-        std::memcpy(&v, Buffer, 4);
-        return v;
-    }
-    default: {
-        qint64 v;
-        std::memcpy(&v, Buffer, 8);
-        return v;
-    }
+    case 1: return ReadAs<qint8>(Buffer);
+    case 2: return ReadAs<qint16>(Buffer);
+    case 4: return ReadAs<qint32>(Buffer);
+    default: return ReadAs<qint64>(Buffer);
     }
 }
 
@@ -537,14 +531,12 @@ TColumn Describe(const QString &Name, const QList<QVariantList> &Rows, int Index
     case QMetaType::Bool:
         column.Type = TypeNumber;
         column.Size = 22;
-        column.Precision = 38;
         column.Scale = 0;
         break;
     case QMetaType::Double:
     case QMetaType::Float:
         column.Type = TypeNumber;
         column.Size = 22;
-        column.Precision = 0;
         column.Scale = -127;
         break;
     case QMetaType::QDate:
@@ -564,7 +556,6 @@ TColumn Describe(const QString &Name, const QList<QVariantList> &Rows, int Index
     if (const int scripted = ColumnTypes.value(Name.toUpper()); scripted != 0) {
         column.Type = ub2(scripted);
         column.Size = scripted == TypeRaw ? 2000 : 4000;
-        column.Precision = 0;
         column.Scale = 0;
     }
     return column;
@@ -727,8 +718,8 @@ QString EndOfFile(const QString &Sql)
 // The session of a service context when it is logged on over a live attach.
 TSession *LoggedOn(TSvcCtx *SvcCtx)
 {
-    TServer *server = Alive(SvcCtx->Server, HServer);
-    TSession *session = Alive(SvcCtx->Session, HSession);
+    TServer *server = Find<TServer>(SvcCtx->Server, HServer);
+    TSession *session = Find<TSession>(SvcCtx->Session, HSession);
     if (!server || !server->Attached || !session || !session->Begun || session->Server != server)
         return nullptr;
     if (session->Backend != BackendNumber)
@@ -736,11 +727,23 @@ TSession *LoggedOn(TSvcCtx *SvcCtx)
     return session;
 }
 
-// The session of a service context that can reach the server.
+// The session of a service context that can reach the server. Sessions begin only with a backend set
+// and any change of backend loses them, so the backend is set while one is connected.
 TSession *Connected(TSvcCtx *SvcCtx)
 {
     TSession *session = LoggedOn(SvcCtx);
     return session && !session->Server->Dead ? session : nullptr;
+}
+
+// A service context's link to a server or session handle, which must be alive and of that type.
+template <class T>
+sword Link(T *&Slot, void *Handle, ub4 Type)
+{
+    T *object = Find<T>(Handle, Type);
+    if (!object)
+        return OCI_INVALID_HANDLE;
+    Slot = object;
+    return OCI_SUCCESS;
 }
 
 }
@@ -790,20 +793,10 @@ FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
     auto *target = Find<TObject>(trgthndlp, trghndltyp);
     if (!error || !target)
         return OCI_INVALID_HANDLE;
-    if (trghndltyp == HSvcCtx && attrtype == AttrServer) {
-        auto *server = Find<TServer>(attributep, HServer);
-        if (!server)
-            return OCI_INVALID_HANDLE;
-        static_cast<TSvcCtx *>(target)->Server = server;
-        return OCI_SUCCESS;
-    }
-    if (trghndltyp == HSvcCtx && attrtype == AttrSession) {
-        auto *session = Find<TSession>(attributep, HSession);
-        if (!session)
-            return OCI_INVALID_HANDLE;
-        static_cast<TSvcCtx *>(target)->Session = session;
-        return OCI_SUCCESS;
-    }
+    if (trghndltyp == HSvcCtx && attrtype == AttrServer)
+        return Link(static_cast<TSvcCtx *>(target)->Server, attributep, HServer);
+    if (trghndltyp == HSvcCtx && attrtype == AttrSession)
+        return Link(static_cast<TSvcCtx *>(target)->Session, attributep, HSession);
     if (trghndltyp == HSession && (attrtype == AttrUsername || attrtype == AttrPassword)) {
         if (!attributep && size > 0)
             return OCI_INVALID_HANDLE;
@@ -817,9 +810,6 @@ FAKEOCI_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
         }
         return OCI_SUCCESS;
     }
-    if (trghndltyp == HSession
-        && (attrtype == AttrModule || attrtype == AttrAction || attrtype == AttrClientInfo || attrtype == AttrDriverName))
-        return OCI_SUCCESS;
     if (trghndltyp == HStmt && attrtype == AttrPrefetchRows) {
         if (!attributep)
             return OCI_INVALID_HANDLE;
@@ -847,9 +837,7 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
         auto *stmt = static_cast<TStmt *>(target);
         switch (attrtype) {
         case AttrStmtType: return put(ub2(stmt->StmtType));
-        case AttrPrefetchRows: return put(ub4(stmt->Prefetch));
         case AttrRowCount: return put(ub4(stmt->RowCount));
-        case AttrRowsFetched: return put(ub4(stmt->Query ? stmt->Position : 0));
         case AttrParamCount:
             if (!stmt->Executed)
                 return Fail(error, 24338, "statement handle not executed");
@@ -861,9 +849,7 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
         switch (attrtype) {
         case AttrDataSize: return put(ub2(column.Size));
         case AttrDataType: return put(ub2(column.Type));
-        case AttrPrecision: return put(sb2(column.Precision));
         case AttrScale: return put(sb1(column.Scale));
-        case AttrIsNull: return put(ub1(1));
         case AttrName:
             *static_cast<const text **>(attributep) = reinterpret_cast<const text *>(column.Name.constData());
             if (sizep)
@@ -871,13 +857,6 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
             return OCI_SUCCESS;
         default: break;
         }
-    } else if (trghndltyp == HServer && attrtype == AttrServerStatus) {
-        const auto *server = static_cast<TServer *>(target);
-        return put(ub4(server->Attached && !server->Dead ? 1 : 0));
-    } else if (trghndltyp == HSvcCtx && (attrtype == AttrServer || attrtype == AttrSession)) {
-        const auto *svc = static_cast<TSvcCtx *>(target);
-        void *value = attrtype == AttrServer ? static_cast<void *>(svc->Server) : static_cast<void *>(svc->Session);
-        return put(value);
     }
     return Fail(error, 24315, "illegal attribute type");
 }
@@ -931,7 +910,7 @@ FAKEOCI_EXPORT sword OCISessionBegin(void *svchp, void *errhp, void *usrhp, ub4 
     auto *session = Find<TSession>(usrhp, HSession);
     if (!svc || !error || !session)
         return OCI_INVALID_HANDLE;
-    TServer *server = Alive(svc->Server, HServer);
+    TServer *server = Find<TServer>(svc->Server, HServer);
     if (!server || !server->Attached)
         return Fail(error, 24327, "need explicit attach before authenticating a user");
     if (session->Begun)
@@ -967,19 +946,19 @@ FAKEOCI_EXPORT sword OCISessionEnd(void *svchp, void *errhp, void *usrhp, ub4 mo
     std::lock_guard lock(Mutex);
     auto *svc = Find<TSvcCtx>(svchp, HSvcCtx);
     auto *error = Reporting(errhp);
-    auto *session = usrhp ? Find<TSession>(usrhp, HSession) : (svc ? Alive(svc->Session, HSession) : nullptr);
+    auto *session = usrhp ? Find<TSession>(usrhp, HSession) : (svc ? Find<TSession>(svc->Session, HSession) : nullptr);
     if (!svc || !error || !session)
         return OCI_INVALID_HANDLE;
     if (mode != 0)
         return BadMode(error);
-    TServer *server = Alive(session->Server, HServer);
+    TServer *server = Find<TServer>(session->Server, HServer);
     if (!session->Begun || !server || !server->Attached)
         return NotConnected(error);
     const bool dead = server->Dead || session->Backend != BackendNumber;
     if (!dead)
         RoundTrip("OCISessionEnd");
     session->Begun = false;
-    if (Backend && session->Backend == BackendNumber)
+    if (session->Backend == BackendNumber)
         Backend->LogOff(session->Id);
     session->Id = 0;
     return dead ? NotConnected(error) : OCI_SUCCESS;
@@ -1043,15 +1022,11 @@ FAKEOCI_EXPORT sword OCIBindByName(void *stmtp, void **bindpp, void *errhp, cons
     name = name.toUpper();
     if (!stmt->Placeholders.contains(name))
         return Fail(error, 1036, "illegal variable name/number");
-    bool sizeOk = false;
-    switch (dty) {
-    case SqltChr: sizeOk = value_sz >= 0 && value_sz <= MaxTextBind; break;
-    case SqltInt: sizeOk = IntegerSize(value_sz); break;
-    case SqltBDouble: sizeOk = value_sz == 8; break;
-    case SqltDat: sizeOk = value_sz == 7; break;
-    default: return Fail(error, 3115, "unsupported network datatype or representation");
-    }
-    if (!sizeOk || (!valuep && value_sz > 0))
+    // The client binds numbers as integers or doubles, so the fake reads no NUMBER bytes.
+    const std::optional<bool> sizeOk = dty == SqltVnu ? std::nullopt : BufferSize(dty, value_sz, 0, MaxTextBind);
+    if (!sizeOk)
+        return Fail(error, 3115, "unsupported network datatype or representation");
+    if (!*sizeOk || (!valuep && value_sz > 0))
         return Fail(error, 1459, "invalid length for variable character string");
     auto bind = std::find_if(stmt->Binds.begin(), stmt->Binds.end(), [&](const TBind &b) { return b.Name == name; });
     if (bind == stmt->Binds.end())
@@ -1073,16 +1048,7 @@ FAKEOCI_EXPORT sword OCIDefineByPos(void *stmtp, void **defnpp, void *errhp, ub4
         return BadMode(error);
     if (position == 0 || (stmt->Executed && position > ub4(stmt->Columns.size())))
         return Fail(error, 1007, "variable not in select list");
-    bool sizeOk = false;
-    switch (dty) {
-    case SqltChr: sizeOk = value_sz >= 1 && value_sz <= 65535; break;
-    case SqltInt: sizeOk = IntegerSize(value_sz); break;
-    case SqltVnu: sizeOk = value_sz >= 22; break;
-    case SqltBDouble: sizeOk = value_sz == 8; break;
-    case SqltDat: sizeOk = value_sz == 7; break;
-    default: return Fail(error, 3115, "unsupported network datatype or representation");
-    }
-    if (!sizeOk)
+    if (!BufferSize(dty, value_sz, 1, 65535).value_or(false))
         return Fail(error, 3115, "unsupported network datatype or representation");
     TDefine &define = stmt->Defines[position];
     define = {valuep, value_sz, dty, static_cast<sb2 *>(indp), rlenp, rcodep};
@@ -1113,7 +1079,6 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         return BadMode(error);
     RoundTrip("OCIStmtExecute");
     stmt->Executed = false;
-    stmt->Query = false;
     stmt->Columns.clear();
     stmt->Rows.clear();
     stmt->Delivered = stmt->Position = 0;
@@ -1133,16 +1098,12 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
             return r;
         binds.append(bind);
     }
-    if (!Backend)
-        return ServerFailed(error, session->Server,
-                            {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
     FakeOciResult result;
     FakeOciError e;
     if (!Backend->Execute(session->Id, stmt->Sql, binds, result, e))
         return ServerFailed(error, session->Server, e);
     stmt->Executed = true;
     if (query) {
-        stmt->Query = true;
         stmt->Rows = result.Rows;
         for (int i = 0; i < result.Columns.size(); ++i)
             stmt->Columns.append(Describe(result.Columns[i], result.Rows, i));
@@ -1166,7 +1127,8 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
     return OCI_SUCCESS;
 }
 
-[[maybe_unused]] static sword Fetch(void *stmtp, void *errhp, ub4 nrows, ub2 orientation, sb4, ub4 mode)
+#ifndef FAKEOCI_NO_FETCH
+FAKEOCI_EXPORT sword OCIStmtFetch2(void *stmtp, void *errhp, ub4 nrows, ub2 orientation, sb4, ub4 mode)
 {
     std::lock_guard lock(Mutex);
     auto *stmt = Find<TStmt>(stmtp, HStmt);
@@ -1175,26 +1137,21 @@ FAKEOCI_EXPORT sword OCIStmtExecute(void *svchp, void *stmtp, void *errhp, ub4 i
         return OCI_INVALID_HANDLE;
     if (nrows != 1 || (orientation != FetchNext && orientation != 0) || mode != 0)
         return BadMode(error);
-    if (!stmt->Executed || !stmt->Query)
+    if (!stmt->Executed || stmt->StmtType != 1)
         return Fail(error, 1002, "fetch out of sequence");
     if (stmt->Position == stmt->Delivered) {
         // What was delivered is used up: the end, if it came along, else one more round trip.
         if (stmt->Delivered == stmt->Rows.size())
             return OCI_NO_DATA;
+        // The statement outlives a service context freed under it.
+        if (!Find<TSvcCtx>(stmt->SvcCtx, HSvcCtx))
+            return OCI_INVALID_HANDLE;
         if (!Connected(stmt->SvcCtx))
             return NotConnected(error);
         RoundTrip("OCIStmtFetch2");
         Deliver(stmt, int(std::max<ub4>(stmt->Prefetch, 1)));
-        if (stmt->Position == stmt->Delivered)
-            return OCI_NO_DATA;
     }
     return FetchRow(stmt, error);
-}
-
-#ifndef FAKEOCI_NO_FETCH
-FAKEOCI_EXPORT sword OCIStmtFetch2(void *stmtp, void *errhp, ub4 nrows, ub2 orientation, sb4 fetchOffset, ub4 mode)
-{
-    return Fetch(stmtp, errhp, nrows, orientation, fetchOffset, mode);
 }
 #endif
 
@@ -1239,9 +1196,6 @@ static sword Transaction(void *svchp, void *errhp, ub4 flags, bool Commit)
         return NotConnected(error);
     RoundTrip(Commit ? "OCITransCommit" : "OCITransRollback");
     FakeOciError e;
-    if (!Backend)
-        return ServerFailed(error, session->Server,
-                            {3113, OraText(3113, QStringLiteral("end-of-file on communication channel"))});
     if (!(Commit ? Backend->Commit(session->Id, e) : Backend->Rollback(session->Id, e)))
         return ServerFailed(error, session->Server, e);
     return OCI_SUCCESS;
@@ -1307,12 +1261,6 @@ FAKEOCI_EXPORT void fakeoci_set_backend(FakeOciBackend *backend)
     std::lock_guard lock(Mutex);
     Backend = backend;
     ++BackendNumber;
-}
-
-FAKEOCI_EXPORT int fakeoci_server_calls()
-{
-    std::lock_guard lock(Mutex);
-    return int(Calls.size());
 }
 
 FAKEOCI_EXPORT void fakeoci_server_call_names(QStringList *names)
