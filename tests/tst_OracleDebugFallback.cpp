@@ -139,16 +139,7 @@ void TestOracleDebugFallback::ownDebugFalseShowsNothing()
     TOracleQuery query;
     query.SQL = {Statement};
     query.SetSession(FSession.get());
-    bool shown = false;
-    TModalDriver driver(
-        [&](QWidget *Modal) {
-            shown = true;
-            Modal->close();
-        },
-        300);
-    query.Execute();
-    // A debug display would be modal, so it would have come and gone inside Execute.
-    QVERIFY(!shown);
+    QVERIFY(!ModalShownDuring([&] { query.Execute(); }));
     QVERIFY(Executed());
 }
 

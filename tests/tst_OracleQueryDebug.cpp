@@ -588,15 +588,7 @@ void TestOracleQueryDebug::loadFailureShowsNothing()
     TQueryFixture f;
     f.Query.DeclarePLSQLTable(QStringLiteral("ids"), otInteger);
     f.Query.SetVariable(QStringLiteral("ids"), QVariantList{1, 2});
-    bool shown = false;
-    TModalDriver driver(
-        [&](QWidget *Modal) {
-            shown = true;
-            Modal->close();
-        },
-        300);
-    QVERIFY_THROWS_EXCEPTION(Exception, ShowQueryDebug(&f.Query, false));
-    QVERIFY(!shown);
+    QVERIFY(!ModalShownDuring([&] { QVERIFY_THROWS_EXCEPTION(Exception, ShowQueryDebug(&f.Query, false)); }));
     QVERIFY(PreviousQueryInfo);
     QCOMPARE(PreviousQueryInfo->DisplayText, QString("select a from t\r\n"));
     QVERIFY(CopyToClipboardChecked);

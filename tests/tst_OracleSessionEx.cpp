@@ -198,16 +198,8 @@ void TestOracleSessionEx::notDebuggedRunsStraight()
 {
     TExFixture f(false);
     f.Session.Debug = true;
-    bool shown = false;
-    TModalDriver driver(
-        [&](QWidget *Modal) {
-            shown = true;
-            Modal->close();
-        },
-        300);
-    f.Query.Execute();
+    QVERIFY(!ModalShownDuring([&] { f.Query.Execute(); }));
     QVERIFY(Executed());
-    QVERIFY(!shown);
 }
 
 void TestOracleSessionEx::dataSetStatement()

@@ -93,6 +93,13 @@ void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
     driver->DeleteWhenDone();
 }
 
+bool ModalShownDuring(const std::function<void()> &Action)
+{
+    TModalDriver driver([](QWidget *Modal) { Modal->close(); });
+    Action();
+    return driver.Fired();
+}
+
 void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text, quint32 NativeScanCode)
 {
     QKeyEvent press(QEvent::KeyPress, QtKey, Mods, NativeScanCode, 0, 0, Text);

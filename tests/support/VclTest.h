@@ -62,6 +62,11 @@ void WhenModal(std::function<void(QWidget *Modal)> Action, int TimeoutMs = 10000
 // The modal window up now, or nullptr.
 QWidget *ActiveModal();
 
+// Whether a modal window came up while Action ran; one that did is closed. A
+// modal window would come and go inside Action, so nothing is waited for after
+// it.
+bool ModalShownDuring(const std::function<void()> &Action);
+
 // Sends a key press and release to Target as the platform would, with an
 // optional X11 key code (the physical key) and text.
 void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = QString(),
