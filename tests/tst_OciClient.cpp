@@ -119,7 +119,7 @@ private slots:
             }
             home = dir.path();
         }
-        qputenv("ORACLE_HOME", QFile::encodeName(home));
+        const TScopedEnv oracleHome("ORACLE_HOME", home);
         SetOracleClient(nullptr);
         const QString message = MessageOf([] { GetOracleClient().Load(); });
         QVERIFY2(message.startsWith(QStringLiteral("Oracle client library could not be loaded")), qPrintable(message));
@@ -131,15 +131,14 @@ private slots:
         session.LogonUsername = User;
         session.LogonPassword = Password;
         QCOMPARE(MessageOf([&] { session.SetConnected(true); }), message);
-        qunsetenv("ORACLE_HOME");
     }
 
     void loadAfterFailures()
     {
-        qputenv("ORACLE_HOME", QFile::encodeName(FakeOci::Home()));
+        const TScopedEnv home("ORACLE_HOME", FakeOci::Home());
         SetOracleClient(nullptr);
         GetOracleClient().Load();
-        qunsetenv("ORACLE_HOME");
+        const TScopedEnv noHome("ORACLE_HOME");
         // Loaded once for the process: found without ORACLE_HOME now.
         GetOracleClient().Load();
     }

@@ -2,6 +2,7 @@
 #include "VclTest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -98,6 +99,24 @@ bool ModalShownDuring(const std::function<void()> &Action)
     TModalDriver driver([](QWidget *Modal) { Modal->close(); });
     Action();
     return driver.Fired();
+}
+
+TScopedEnv::TScopedEnv(const char *Name) : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
+{
+    qunsetenv(Name);
+}
+
+TScopedEnv::TScopedEnv(const char *Name, const QString &Value) : TScopedEnv(Name)
+{
+    qputenv(Name, QFile::encodeName(Value));
+}
+
+TScopedEnv::~TScopedEnv()
+{
+    if (FWasSet)
+        qputenv(FName.constData(), FOld);
+    else
+        qunsetenv(FName.constData());
 }
 
 void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text, quint32 NativeScanCode)

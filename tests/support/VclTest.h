@@ -67,6 +67,23 @@ QWidget *ActiveModal();
 // it.
 bool ModalShownDuring(const std::function<void()> &Action);
 
+// Sets an environment variable for the scope, or unsets it when given no value,
+// and afterwards gives back its previous value or unset state.
+class TScopedEnv
+{
+public:
+    TScopedEnv(const char *Name, const QString &Value);
+    explicit TScopedEnv(const char *Name);
+    ~TScopedEnv();
+    TScopedEnv(const TScopedEnv &) = delete;
+    TScopedEnv &operator=(const TScopedEnv &) = delete;
+
+private:
+    QByteArray FName;
+    bool FWasSet;
+    QByteArray FOld;
+};
+
 // Sends a key press and release to Target as the platform would, with an
 // optional X11 key code (the physical key) and text.
 void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = QString(),
