@@ -18,18 +18,6 @@ const QString User = QStringLiteral("brln");
 const QString Password = QStringLiteral("Pa55-таємне");
 const QString Database = QStringLiteral("XE");
 
-// The message of the Exception Action raises; fails the test when it raises none.
-template <class E = Exception, class F>
-QString MessageOf(F &&Action)
-{
-    try {
-        Action();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 QString Cyrillic()
 {
     return QStringLiteral("Київ: ґанок, їжак, єнот");

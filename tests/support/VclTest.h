@@ -67,6 +67,19 @@ QWidget *ActiveModal();
 // it.
 bool ModalShownDuring(const std::function<void()> &Action);
 
+// The message of the exception of class E that Action raises; "<no exception>"
+// when it raises none, so that the test's comparison fails.
+template <class E = Exception, class F>
+QString MessageOf(F &&Action)
+{
+    try {
+        Action();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
 // Sets an environment variable for the scope, or unsets it when given no value,
 // and afterwards gives back its previous value or unset state.
 class TScopedEnv
