@@ -245,14 +245,21 @@ QStringList Summaries(const QList<TSeenDialog> &Seen)
     return lines;
 }
 
-QString Message(const QString &Text)
+QString Message(const QString &Text, const QString &Caption = InfoCaption)
 {
-    return TSeenDialog{QStringLiteral("message"), InfoCaption, Text, QString(), QString()}.Summary();
+    return TSeenDialog{QStringLiteral("message"), Caption, Text, QString(), QString()}.Summary();
 }
 
 QString Error(const QString &Text, const QString &Detail)
 {
     return TSeenDialog{QStringLiteral("error"), ErrorCaption, Text, Detail, QString()}.Summary();
+}
+
+// The platform's box for an exception no handler caught.
+QString ErrorBox(const QString &Text)
+{
+    return TSeenDialog{QStringLiteral("ApplicationErrorBox"), QStringLiteral("patch_48136"), Text, QString(), QString()}
+        .Summary();
 }
 
 }  // namespace
@@ -918,7 +925,7 @@ void TestMain::noServerInstalled()
         DefaultAnswer(Modal);
     }});
     const QString text = QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий.");
-    QCOMPARE(Summaries(seen), (QStringList{TSeenDialog{"message", ErrorCaption, text, QString(), QString()}.Summary()}));
+    QCOMPARE(Summaries(seen), QStringList{Message(text, ErrorCaption)});
     QVERIFY(formShown);
     QVERIFY(Application->Terminated());
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
@@ -980,8 +987,7 @@ void TestMain::registryFileBroken()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     const QString text = QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий.");
-    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error.arg(path), ""}.join(u'|'),
-                                           TSeenDialog{"message", ErrorCaption, text, QString(), QString()}.Summary()}));
+    QCOMPARE(Summaries(seen), (QStringList{ErrorBox(error.arg(path)), Message(text, ErrorCaption)}));
     QVERIFY(Application->Terminated());
 }
 
@@ -991,9 +997,7 @@ void TestMain::pathOfWrongType()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     // The platform's box adds a full stop only after a character above "." (not after the quote).
-    QCOMPARE(
-        Summaries(seen),
-        (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", "Invalid data type for 'PATH'", ""}.join(u'|')}));
+    QCOMPARE(Summaries(seen), QStringList{ErrorBox(QStringLiteral("Invalid data type for 'PATH'"))});
     QVERIFY(!Application->Terminated());
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
     QVERIFY(frmMain->isVisible());
@@ -1067,7 +1071,7 @@ void TestMain::settingsNotAFile()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     const QString error = QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(path);
-    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error, ""}.join(u'|')}));
+    QCOMPARE(Summaries(seen), QStringList{ErrorBox(error)});
     QVERIFY(!Application->Terminated());
 }
 
