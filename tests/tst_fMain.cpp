@@ -315,8 +315,8 @@ private:
     // given.
     QString SpecialFile(const QString &Name);
     void WriteSettings(const TSettingsText &S);
-    // Makes the pack reach FServer: directly, or through its client and the fake library.
-    void InstallServer();
+    // A fresh FServer that the pack reaches: directly, or through its client and the fake library.
+    void NewServer();
     // The account brln; by default with the derived password.
     void AddBrln(const QString &Password = QString());
     // As the program does: the main form first, then the data module; then the form is shown.
@@ -349,8 +349,7 @@ void TestMain::initTestCase()
 
 void TestMain::init()
 {
-    FServer = std::make_unique<ScriptedOracleServer>();
-    InstallServer();
+    NewServer();
     FServer->AddTable(QStringLiteral("BRLN"), QStringLiteral("XXX"));
     FServer->SetVersionRows({QStringLiteral("1.1.3.4")});
     WriteRegistry(ServerPath);
@@ -374,9 +373,11 @@ void TestMain::cleanup()
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void TestMain::InstallServer()
+void TestMain::NewServer()
 {
+    // The old use goes first: it still points at the old server, and it gives back ORACLE_HOME before the new one saves it.
     FUse.reset();
+    FServer = std::make_unique<ScriptedOracleServer>();
     if (!ThroughClient) {
         FServer->Install();
         return;
@@ -674,9 +675,7 @@ void TestMain::laterStageRaises()
 void TestMain::tableOnlyInAnotherSchema()
 {
     // A server without the own schema's table.
-    FUse.reset();
-    FServer = std::make_unique<ScriptedOracleServer>();
-    InstallServer();
+    NewServer();
     AddBrln();
     FServer->SetVersionRows({QStringLiteral("1.1.4.6")});
     FServer->AddTable(QStringLiteral("OTHER"), QStringLiteral("XXX"));
@@ -973,7 +972,6 @@ void TestMain::registryFileBroken()
         QSKIP("root reads every file");
     QString path = FDir.filePath(QStringLiteral("registry.reg"));
     if (special.isEmpty()) {
-        WriteRegistry(QByteArray());
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
