@@ -70,10 +70,9 @@ void TestOracleDebugFallback::init()
 
 void TestOracleDebugFallback::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     FSession.reset();
     FServer.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleDebugFallback::memoShowsStatement_data()

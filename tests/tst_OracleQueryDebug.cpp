@@ -196,8 +196,7 @@ void TestOracleQueryDebug::init()
 
 void TestOracleQueryDebug::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleQueryDebug::noVariables()

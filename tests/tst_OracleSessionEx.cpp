@@ -85,9 +85,8 @@ void TestOracleSessionEx::init()
 
 void TestOracleSessionEx::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     FServer.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleSessionEx::debugGetter_data()

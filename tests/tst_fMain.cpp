@@ -359,7 +359,6 @@ void TestMain::init()
 
 void TestMain::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     delete frmMain;
     frmMain = nullptr;
     delete dmMain;
@@ -370,7 +369,7 @@ void TestMain::cleanup()
     QLocale::setDefault(FLocale);
     qunsetenv(RegistryVariable);
     qunsetenv(SettingsVariable);
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestMain::NewServer()

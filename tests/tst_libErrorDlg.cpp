@@ -72,9 +72,8 @@ private slots:
 
 void TestErrorDlg::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     Application->ClearTerminated();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestErrorDlg::emptyDetailDisablesDetailButton()

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -103,6 +104,14 @@ void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModi
              quint32 NativeScanCode = 0);
 
 int RunVclTest(QObject *TestObject, int Argc, char **Argv);
+
+// The end of every cleanup(): no driver still waits for its window, and no
+// top-level window is left.
+#define VCL_VERIFY_NOTHING_LEFT()                                                                                           \
+    do {                                                                                                                    \
+        QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");                             \
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());                                                             \
+    } while (false)
 
 #define VCL_TEST_MAIN(TestClass)                                                                                            \
     int main(int argc, char **argv)                                                                                         \
