@@ -65,32 +65,15 @@ TDebugQueryInfo Loaded(TOracleQuery &Query)
     return info;
 }
 
-// Shows the viewer for Query, runs Check while it is up, and closes it
-// afterwards unless Check did. Returns whether Check ran.
+// The viewer for Query through RunModal; whether Check ran.
 bool RunViewer(TOracleQuery &Query, const std::function<void(TfrmQueryDebug *)> &Check)
 {
-    bool ran = false;
-    TModalDriver driver([&](QWidget *Modal) {
-        auto *form = qobject_cast<TfrmQueryDebug *>(Modal);
-        QVERIFY(form);
-        ran = true;
-        Check(form);
-        if (form->ModalResult() == 0)
-            form->Close();
-    });
-    ShowQueryDebug(&Query, false);
-    return ran;
+    return RunModal<TfrmQueryDebug>([&] { ShowQueryDebug(&Query, false); }, Check) != -1;
 }
 
 void ShowAndClose(TOracleQuery &Query)
 {
     RunViewer(Query, [](TfrmQueryDebug *) {});
-}
-
-bool AllSelected(const QPlainTextEdit *Memo)
-{
-    const QTextCursor cursor = Memo->textCursor();
-    return cursor.selectionStart() == 0 && cursor.selectionEnd() == Memo->document()->characterCount() - 1;
 }
 
 // What the fake PL/SQL Developer window received.

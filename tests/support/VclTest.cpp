@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 
@@ -92,6 +93,12 @@ void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
     auto *driver = new TModalDriver(std::move(Action), TimeoutMs);
     driver->setParent(qApp);
     driver->DeleteWhenDone();
+}
+
+bool AllSelected(const QPlainTextEdit *Memo)
+{
+    const QTextCursor cursor = Memo->textCursor();
+    return cursor.selectionStart() == 0 && cursor.selectionEnd() == Memo->document()->characterCount() - 1;
 }
 
 bool ModalShownDuring(const std::function<void()> &Action)

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 
+class QPlainTextEdit;
+
 // Drives the next modal window of a test, as a scoped object: once
 // QApplication::activeModalWidget() shows a modal window other than the one up
 // at construction, and it is active, runs Action on it once. Polls with a
@@ -62,6 +64,29 @@ void WhenModal(std::function<void(QWidget *Modal)> Action, int TimeoutMs = 10000
 
 // The modal window up now, or nullptr.
 QWidget *ActiveModal();
+
+// Runs Show, which opens a modal form of class T, runs Check on the form while
+// it is up and closes it afterwards unless Check did or ended the application.
+// Returns the form's modal result when Check returned (0: still open), or -1
+// when no such form came.
+template <class T>
+int RunModal(const std::function<void()> &Show, const std::function<void(T *)> &Check)
+{
+    int result = -1;
+    TModalDriver driver([&](QWidget *Modal) {
+        auto *form = qobject_cast<T *>(Modal);
+        QVERIFY(form);
+        Check(form);
+        result = form->ModalResult();
+        if (result == 0 && !Application->Terminated())
+            form->Close();
+    });
+    Show();
+    return result;
+}
+
+// Whether all of Memo's text is selected.
+bool AllSelected(const QPlainTextEdit *Memo);
 
 // Whether a modal window came up while Action ran; one that did is closed. A
 // modal window would come and go inside Action, so nothing is waited for after
