@@ -1,4 +1,4 @@
-// Test main and modal-dialog driver.
+// Test main, modal-dialog driver and shared test helpers.
 #include "VclTest.h"
 
 #include <QApplication>

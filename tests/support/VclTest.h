@@ -1,4 +1,5 @@
-// Test main for Qt Test programs on the VCL layer, and the modal-dialog driver.
+// Test main for Qt Test programs on the VCL layer, the modal-dialog driver and
+// the small helpers the tests share.
 #pragma once
 
 #include "Forms.h"
