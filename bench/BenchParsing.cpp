@@ -3,6 +3,7 @@
 
 #include "OracleScript.h"
 #include "Registry.h"
+#include "VclTest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,20 +62,17 @@ int BenchParsing(const TBenchOptions &)
     if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(DeepRegistryFile()) < RegistryBytes)
         return 1;
     file.close();
-    const QByteArray oldPath = qgetenv("PATCH48136_REGISTRY");
-    qputenv("PATCH48136_REGISTRY", QFile::encodeName(path));
     QElapsedTimer timer;
-    timer.start();
-    TRegistry registry;
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    const bool found = registry.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Marvik\\InstalledComponents\\SERVER"))
-                       && !registry.ReadString(QStringLiteral("PATH")).isEmpty();
-    out << "registry file of " << file.size() << " bytes: " << timer.elapsed() << " ms\n";
-    failures += found ? 0 : 1;
-    if (oldPath.isNull())
-        qunsetenv("PATCH48136_REGISTRY");
-    else
-        qputenv("PATCH48136_REGISTRY", oldPath);
+    {
+        const TScopedEnv registryPath("PATCH48136_REGISTRY", path);
+        timer.start();
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        const bool found = registry.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Marvik\\InstalledComponents\\SERVER"))
+                           && !registry.ReadString(QStringLiteral("PATH")).isEmpty();
+        out << "registry file of " << file.size() << " bytes: " << timer.elapsed() << " ms\n";
+        failures += found ? 0 : 1;
+    }
 
     const QStringList script = LongScript();
     timer.start();

@@ -278,8 +278,7 @@ private slots:
 
 void tst_FltButtons::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 // ---- Frame drawing routines ----

@@ -18,18 +18,6 @@ const QString User = QStringLiteral("brln");
 const QString Password = QStringLiteral("Pa55-таємне");
 const QString Database = QStringLiteral("XE");
 
-// The message of the Exception Action raises; fails the test when it raises none.
-template <class E = Exception, class F>
-QString MessageOf(F &&Action)
-{
-    try {
-        Action();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 QString Cyrillic()
 {
     return QStringLiteral("Київ: ґанок, їжак, єнот");
@@ -119,7 +107,7 @@ private slots:
             }
             home = dir.path();
         }
-        qputenv("ORACLE_HOME", QFile::encodeName(home));
+        const TScopedEnv oracleHome("ORACLE_HOME", home);
         SetOracleClient(nullptr);
         const QString message = MessageOf([] { GetOracleClient().Load(); });
         QVERIFY2(message.startsWith(QStringLiteral("Oracle client library could not be loaded")), qPrintable(message));
@@ -131,15 +119,14 @@ private slots:
         session.LogonUsername = User;
         session.LogonPassword = Password;
         QCOMPARE(MessageOf([&] { session.SetConnected(true); }), message);
-        qunsetenv("ORACLE_HOME");
     }
 
     void loadAfterFailures()
     {
-        qputenv("ORACLE_HOME", QFile::encodeName(FakeOci::Home()));
+        const TScopedEnv home("ORACLE_HOME", FakeOci::Home());
         SetOracleClient(nullptr);
         GetOracleClient().Load();
-        qunsetenv("ORACLE_HOME");
+        const TScopedEnv noHome("ORACLE_HOME");
         // Loaded once for the process: found without ORACLE_HOME now.
         GetOracleClient().Load();
     }

@@ -5,7 +5,6 @@
 #include "VclTest.h"
 
 #include <QLocale>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -166,10 +165,7 @@ private slots:
     {
         FServer.reset();  // the default client: no Oracle client on this machine
         QTemporaryDir emptyHome;
-        const bool hadHome = qEnvironmentVariableIsSet("ORACLE_HOME");
-        const QByteArray oldHome = qgetenv("ORACLE_HOME");
-        qputenv("ORACLE_HOME", QFile::encodeName(emptyHome.path()));
-        auto restoreHome = qScopeGuard([&] { hadHome ? qputenv("ORACLE_HOME", oldHome) : qunsetenv("ORACLE_HOME"); });
+        const TScopedEnv home("ORACLE_HOME", emptyHome.path());
         TOracleSession session;
         Logon(session, QStringLiteral("brln"), QStringLiteral("secret"), QStringLiteral("XE"));
         try {

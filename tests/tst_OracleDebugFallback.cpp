@@ -70,10 +70,9 @@ void TestOracleDebugFallback::init()
 
 void TestOracleDebugFallback::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     FSession.reset();
     FServer.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleDebugFallback::memoShowsStatement_data()
@@ -139,16 +138,7 @@ void TestOracleDebugFallback::ownDebugFalseShowsNothing()
     TOracleQuery query;
     query.SQL = {Statement};
     query.SetSession(FSession.get());
-    bool shown = false;
-    TModalDriver driver(
-        [&](QWidget *Modal) {
-            shown = true;
-            Modal->close();
-        },
-        300);
-    query.Execute();
-    // A debug display would be modal, so it would have come and gone inside Execute.
-    QVERIFY(!shown);
+    QVERIFY(!ModalShownDuring([&] { query.Execute(); }));
     QVERIFY(Executed());
 }
 

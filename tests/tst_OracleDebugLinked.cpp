@@ -20,8 +20,7 @@ private slots:
 
 void TestOracleDebugLinked::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleDebugLinked::ownDebugShowsMemo()

@@ -113,11 +113,10 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
         FLogon.reset();
         FSession.reset();
         FServer.reset();
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        VCL_VERIFY_NOTHING_LEFT();
     }
 
     void okLogsOn()

@@ -65,32 +65,15 @@ TDebugQueryInfo Loaded(TOracleQuery &Query)
     return info;
 }
 
-// Shows the viewer for Query, runs Check while it is up, and closes it
-// afterwards unless Check did. Returns whether Check ran.
+// The viewer for Query through RunModal; whether Check ran.
 bool RunViewer(TOracleQuery &Query, const std::function<void(TfrmQueryDebug *)> &Check)
 {
-    bool ran = false;
-    TModalDriver driver([&](QWidget *Modal) {
-        auto *form = qobject_cast<TfrmQueryDebug *>(Modal);
-        QVERIFY(form);
-        ran = true;
-        Check(form);
-        if (form->ModalResult() == 0)
-            form->Close();
-    });
-    ShowQueryDebug(&Query, false);
-    return ran;
+    return RunModal<TfrmQueryDebug>([&] { ShowQueryDebug(&Query, false); }, Check) != -1;
 }
 
 void ShowAndClose(TOracleQuery &Query)
 {
     RunViewer(Query, [](TfrmQueryDebug *) {});
-}
-
-bool AllSelected(const QPlainTextEdit *Memo)
-{
-    const QTextCursor cursor = Memo->textCursor();
-    return cursor.selectionStart() == 0 && cursor.selectionEnd() == Memo->document()->characterCount() - 1;
 }
 
 // What the fake PL/SQL Developer window received.
@@ -196,8 +179,7 @@ void TestOracleQueryDebug::init()
 
 void TestOracleQueryDebug::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleQueryDebug::noVariables()
@@ -588,15 +570,7 @@ void TestOracleQueryDebug::loadFailureShowsNothing()
     TQueryFixture f;
     f.Query.DeclarePLSQLTable(QStringLiteral("ids"), otInteger);
     f.Query.SetVariable(QStringLiteral("ids"), QVariantList{1, 2});
-    bool shown = false;
-    TModalDriver driver(
-        [&](QWidget *Modal) {
-            shown = true;
-            Modal->close();
-        },
-        300);
-    QVERIFY_THROWS_EXCEPTION(Exception, ShowQueryDebug(&f.Query, false));
-    QVERIFY(!shown);
+    QVERIFY(!ModalShownDuring([&] { QVERIFY_THROWS_EXCEPTION(Exception, ShowQueryDebug(&f.Query, false)); }));
     QVERIFY(PreviousQueryInfo);
     QCOMPARE(PreviousQueryInfo->DisplayText, QString("select a from t\r\n"));
     QVERIFY(CopyToClipboardChecked);

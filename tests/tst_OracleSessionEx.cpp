@@ -85,9 +85,8 @@ void TestOracleSessionEx::init()
 
 void TestOracleSessionEx::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     FServer.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestOracleSessionEx::debugGetter_data()
@@ -198,16 +197,8 @@ void TestOracleSessionEx::notDebuggedRunsStraight()
 {
     TExFixture f(false);
     f.Session.Debug = true;
-    bool shown = false;
-    TModalDriver driver(
-        [&](QWidget *Modal) {
-            shown = true;
-            Modal->close();
-        },
-        300);
-    f.Query.Execute();
+    QVERIFY(!ModalShownDuring([&] { f.Query.Execute(); }));
     QVERIFY(Executed());
-    QVERIFY(!shown);
 }
 
 void TestOracleSessionEx::dataSetStatement()

@@ -32,17 +32,12 @@ class tst_Registry : public QObject
                     + "\n");
     }
 
-    // The message with which opening Key fails; empty when it does not.
+    // The message with which opening Key fails.
     static QString OpenError(const QString &Key = QString::fromLatin1(ServerKey))
     {
         TRegistry reg;
         reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        try {
-            reg.OpenKeyReadOnly(Key);
-        } catch (const ERegistryException &e) {
-            return e.Message();
-        }
-        return QString();
+        return MessageOf<ERegistryException>([&] { reg.OpenKeyReadOnly(Key); });
     }
 
 private slots:

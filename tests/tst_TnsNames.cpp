@@ -4,7 +4,6 @@
 #include "VclTest.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -21,13 +20,6 @@ void WriteFile(const QString &Path, const QByteArray &Bytes)
     QFile file(Path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(Bytes);
-}
-
-// Sets an environment variable for the scope, unset again afterwards.
-auto ScopedEnv(const char *Name, const QString &Value)
-{
-    qputenv(Name, QFile::encodeName(Value));
-    return qScopeGuard([Name] { qunsetenv(Name); });
 }
 
 }
@@ -113,18 +105,18 @@ private slots:
         QTemporaryDir dir;
         WriteFile(dir.filePath(QStringLiteral("admin/tnsnames.ora")), "BY_TNS_ADMIN = " + Descriptor);
         WriteFile(dir.filePath(QStringLiteral("home/network/admin/tnsnames.ora")), "BY_HOME = " + Descriptor);
-        qunsetenv("TNS_ADMIN");
-        qunsetenv("ORACLE_HOME");
+        const TScopedEnv noTnsAdmin("TNS_ADMIN");
+        const TScopedEnv noHome("ORACLE_HOME");
         QVERIFY(GetOracleClient().Aliases().isEmpty());
         {
-            const auto home = ScopedEnv("ORACLE_HOME", dir.filePath(QStringLiteral("home")));
+            const TScopedEnv home("ORACLE_HOME", dir.filePath(QStringLiteral("home")));
             QCOMPARE(GetOracleClient().Aliases(), QStringList{"BY_HOME"});
-            const auto tnsAdmin = ScopedEnv("TNS_ADMIN", dir.filePath(QStringLiteral("admin")));
+            const TScopedEnv tnsAdmin("TNS_ADMIN", dir.filePath(QStringLiteral("admin")));
             QCOMPARE(GetOracleClient().Aliases(), QStringList{"BY_TNS_ADMIN"});
         }
         // TNS_ADMIN without the file: the file counts as absent, the home is not tried.
-        const auto home = ScopedEnv("ORACLE_HOME", dir.filePath(QStringLiteral("home")));
-        const auto tnsAdmin = ScopedEnv("TNS_ADMIN", dir.filePath(QStringLiteral("home")));
+        const TScopedEnv home("ORACLE_HOME", dir.filePath(QStringLiteral("home")));
+        const TScopedEnv tnsAdmin("TNS_ADMIN", dir.filePath(QStringLiteral("home")));
         QVERIFY(GetOracleClient().Aliases().isEmpty());
     }
 };

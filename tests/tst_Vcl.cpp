@@ -45,9 +45,8 @@ private slots:
 
 void TestVcl::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     Application->ClearTerminated();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestVcl::modalResultEndsLoop()

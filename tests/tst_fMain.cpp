@@ -245,14 +245,21 @@ QStringList Summaries(const QList<TSeenDialog> &Seen)
     return lines;
 }
 
-QString Message(const QString &Text)
+QString Message(const QString &Text, const QString &Caption = InfoCaption)
 {
-    return TSeenDialog{QStringLiteral("message"), InfoCaption, Text, QString(), QString()}.Summary();
+    return TSeenDialog{QStringLiteral("message"), Caption, Text, QString(), QString()}.Summary();
 }
 
 QString Error(const QString &Text, const QString &Detail)
 {
     return TSeenDialog{QStringLiteral("error"), ErrorCaption, Text, Detail, QString()}.Summary();
+}
+
+// The platform's box for an exception no handler caught.
+QString ErrorBox(const QString &Text)
+{
+    return TSeenDialog{QStringLiteral("ApplicationErrorBox"), QStringLiteral("patch_48136"), Text, QString(), QString()}
+        .Summary();
 }
 
 }  // namespace
@@ -308,8 +315,8 @@ private:
     // given.
     QString SpecialFile(const QString &Name);
     void WriteSettings(const TSettingsText &S);
-    // Makes the pack reach FServer: directly, or through its client and the fake library.
-    void InstallServer();
+    // A fresh FServer that the pack reaches: directly, or through its client and the fake library.
+    void NewServer();
     // The account brln; by default with the derived password.
     void AddBrln(const QString &Password = QString());
     // As the program does: the main form first, then the data module; then the form is shown.
@@ -342,8 +349,7 @@ void TestMain::initTestCase()
 
 void TestMain::init()
 {
-    FServer = std::make_unique<ScriptedOracleServer>();
-    InstallServer();
+    NewServer();
     FServer->AddTable(QStringLiteral("BRLN"), QStringLiteral("XXX"));
     FServer->SetVersionRows({QStringLiteral("1.1.3.4")});
     WriteRegistry(ServerPath);
@@ -353,7 +359,6 @@ void TestMain::init()
 
 void TestMain::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     delete frmMain;
     frmMain = nullptr;
     delete dmMain;
@@ -364,12 +369,14 @@ void TestMain::cleanup()
     QLocale::setDefault(FLocale);
     qunsetenv(RegistryVariable);
     qunsetenv(SettingsVariable);
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
-void TestMain::InstallServer()
+void TestMain::NewServer()
 {
+    // The old use goes first: it still points at the old server, and it gives back ORACLE_HOME before the new one saves it.
     FUse.reset();
+    FServer = std::make_unique<ScriptedOracleServer>();
     if (!ThroughClient) {
         FServer->Install();
         return;
@@ -667,9 +674,7 @@ void TestMain::laterStageRaises()
 void TestMain::tableOnlyInAnotherSchema()
 {
     // A server without the own schema's table.
-    FUse.reset();
-    FServer = std::make_unique<ScriptedOracleServer>();
-    InstallServer();
+    NewServer();
     AddBrln();
     FServer->SetVersionRows({QStringLiteral("1.1.4.6")});
     FServer->AddTable(QStringLiteral("OTHER"), QStringLiteral("XXX"));
@@ -918,7 +923,7 @@ void TestMain::noServerInstalled()
         DefaultAnswer(Modal);
     }});
     const QString text = QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий.");
-    QCOMPARE(Summaries(seen), (QStringList{TSeenDialog{"message", ErrorCaption, text, QString(), QString()}.Summary()}));
+    QCOMPARE(Summaries(seen), QStringList{Message(text, ErrorCaption)});
     QVERIFY(formShown);
     QVERIFY(Application->Terminated());
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
@@ -966,7 +971,6 @@ void TestMain::registryFileBroken()
         QSKIP("root reads every file");
     QString path = FDir.filePath(QStringLiteral("registry.reg"));
     if (special.isEmpty()) {
-        WriteRegistry(QByteArray());
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
@@ -980,8 +984,7 @@ void TestMain::registryFileBroken()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     const QString text = QStringLiteral("На локальному комп'ютері не встановлено сервер Oracle. Запуск патчу неможливий.");
-    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error.arg(path), ""}.join(u'|'),
-                                           TSeenDialog{"message", ErrorCaption, text, QString(), QString()}.Summary()}));
+    QCOMPARE(Summaries(seen), (QStringList{ErrorBox(error.arg(path)), Message(text, ErrorCaption)}));
     QVERIFY(Application->Terminated());
 }
 
@@ -991,9 +994,7 @@ void TestMain::pathOfWrongType()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     // The platform's box adds a full stop only after a character above "." (not after the quote).
-    QCOMPARE(
-        Summaries(seen),
-        (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", "Invalid data type for 'PATH'", ""}.join(u'|')}));
+    QCOMPARE(Summaries(seen), QStringList{ErrorBox(QStringLiteral("Invalid data type for 'PATH'"))});
     QVERIFY(!Application->Terminated());
     QCOMPARE(frmMain->edtComputerName->text(), FHost);
     QVERIFY(frmMain->isVisible());
@@ -1067,7 +1068,7 @@ void TestMain::settingsNotAFile()
     AddBrln();
     const QList<TSeenDialog> seen = StartProgram();
     const QString error = QStringLiteral("Не вдалося прочитати файл налаштувань \"%1\".").arg(path);
-    QCOMPARE(Summaries(seen), (QStringList{QStringList{"ApplicationErrorBox", "patch_48136", error, ""}.join(u'|')}));
+    QCOMPARE(Summaries(seen), QStringList{ErrorBox(error)});
     QVERIFY(!Application->Terminated());
 }
 

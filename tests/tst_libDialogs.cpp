@@ -119,8 +119,7 @@ void tst_libDialogs::initTestCase()
 
 void tst_libDialogs::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void tst_libDialogs::finishSentence_data()

@@ -10,21 +10,10 @@
 
 namespace {
 
-// Shows the error dialog, runs Check on it while it is up, and closes it if
-// Check left it open. Returns the modal result at the moment Check returned (0: still open).
+// The error dialog through RunModal: its modal result when Check returned.
 int RunErrorDlg(const QString &Message, const QString &Detail, const std::function<void(TfrmErrorDlg *)> &Check)
 {
-    int result = -1;
-    TModalDriver driver([&](QWidget *Modal) {
-        auto *form = qobject_cast<TfrmErrorDlg *>(Modal);
-        QVERIFY(form);
-        Check(form);
-        result = form->ModalResult();
-        if (result == 0 && !Application->Terminated())
-            form->Close();
-    });
-    ShowErrorDlg("Помилка", Message, Detail, 0);
-    return result;
+    return RunModal<TfrmErrorDlg>([&] { ShowErrorDlg("Помилка", Message, Detail, 0); }, Check);
 }
 
 bool HasPixel(const QImage &Image, const QColor &Color)
@@ -72,9 +61,8 @@ private slots:
 
 void TestErrorDlg::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
     Application->ClearTerminated();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestErrorDlg::emptyDetailDisablesDetailButton()

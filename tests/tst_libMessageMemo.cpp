@@ -9,28 +9,10 @@
 
 namespace {
 
-// Shows the memo dialog, runs Check on it while it is up, and makes sure it goes
-// away afterwards (Check may close it). Returns the form's modal result at the
-// moment Check returned (0: still open).
+// The memo dialog through RunModal: its modal result when Check returned.
 int RunMemo(const QString &Caption, const QString &Text, const std::function<void(TfrmMessageMemo *)> &Check)
 {
-    int result = -1;
-    TModalDriver driver([&](QWidget *Modal) {
-        auto *form = qobject_cast<TfrmMessageMemo *>(Modal);
-        QVERIFY(form);
-        Check(form);
-        result = form->ModalResult();
-        if (result == 0)
-            form->Close();
-    });
-    ShowMessageMemo(Caption, Text, true);
-    return result;
-}
-
-bool AllSelected(const QPlainTextEdit *Memo)
-{
-    const QTextCursor cursor = Memo->textCursor();
-    return cursor.selectionStart() == 0 && cursor.selectionEnd() == Memo->document()->characterCount() - 1;
+    return RunModal<TfrmMessageMemo>([&] { ShowMessageMemo(Caption, Text, true); }, Check);
 }
 
 }  // namespace
@@ -55,8 +37,7 @@ private slots:
 
 void TestMessageMemo::cleanup()
 {
-    QVERIFY2(!TModalDriver::AnyPending(), "a modal window the test waited for never came");
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    VCL_VERIFY_NOTHING_LEFT();
 }
 
 void TestMessageMemo::lines_data()

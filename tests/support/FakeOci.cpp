@@ -5,11 +5,13 @@
 #include "OracleClient.h"
 #include "ScriptedOciBackend.h"
 #include "ScriptedOracleServer.h"
+#include "VclTest.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <dlfcn.h>
+#include <optional>
 
 namespace {
 
@@ -57,27 +59,20 @@ QString NoSymbolHome()
 struct TUse::TState
 {
     std::unique_ptr<ScriptedOciBackend> Backend;
-    bool HadHome = false;
-    QByteArray OldHome;
+    std::optional<TScopedEnv> OracleHome;
 };
 
 TUse::TUse(ScriptedOracleServer &Server) : FState(std::make_unique<TState>())
 {
     FState->Backend = std::make_unique<ScriptedOciBackend>(Server);
-    FState->HadHome = qEnvironmentVariableIsSet("ORACLE_HOME");
-    FState->OldHome = qgetenv("ORACLE_HOME");
     Call<void(FakeOciBackend *)>("fakeoci_set_backend")(FState->Backend.get());
-    qputenv("ORACLE_HOME", Home().toLocal8Bit());
+    FState->OracleHome.emplace("ORACLE_HOME", Home());
     SetOracleClient(nullptr);
 }
 
 TUse::~TUse()
 {
     Call<void(FakeOciBackend *)>("fakeoci_set_backend")(nullptr);
-    if (FState->HadHome)
-        qputenv("ORACLE_HOME", FState->OldHome);
-    else
-        qunsetenv("ORACLE_HOME");
 }
 
 std::unique_ptr<TUse> Use(ScriptedOracleServer &Server)

@@ -1,8 +1,10 @@
-// Test main and modal-dialog driver.
+// Test main, modal-dialog driver and shared test helpers.
 #include "VclTest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 
@@ -91,6 +93,37 @@ void WhenModal(std::function<void(QWidget *)> Action, int TimeoutMs)
     auto *driver = new TModalDriver(std::move(Action), TimeoutMs);
     driver->setParent(qApp);
     driver->DeleteWhenDone();
+}
+
+bool AllSelected(const QPlainTextEdit *Memo)
+{
+    const QTextCursor cursor = Memo->textCursor();
+    return cursor.selectionStart() == 0 && cursor.selectionEnd() == Memo->document()->characterCount() - 1;
+}
+
+bool ModalShownDuring(const std::function<void()> &Action)
+{
+    TModalDriver driver([](QWidget *Modal) { Modal->close(); });
+    Action();
+    return driver.Fired();
+}
+
+TScopedEnv::TScopedEnv(const char *Name) : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
+{
+    qunsetenv(Name);
+}
+
+TScopedEnv::TScopedEnv(const char *Name, const QString &Value) : TScopedEnv(Name)
+{
+    qputenv(Name, QFile::encodeName(Value));
+}
+
+TScopedEnv::~TScopedEnv()
+{
+    if (FWasSet)
+        qputenv(FName.constData(), FOld);
+    else
+        qunsetenv(FName.constData());
 }
 
 void SendKey(QWidget *Target, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text, quint32 NativeScanCode)
