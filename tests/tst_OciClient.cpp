@@ -1,6 +1,7 @@
 // Tests of the Oracle client over OCI, against the project's fake client library.
 #include "FakeOci.h"
 #include "OciClient.h"
+#include "OciLibrary.h"
 #include "Oracle.h"
 #include "OracleClient.h"
 #include "ScriptedOracleServer.h"
@@ -61,8 +62,7 @@ class tst_OciClient : public QObject
 
     static bool SystemHasClient()
     {
-        for (const char *name : {"libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
-                                 "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"})
+        for (const char *name : Oci::LibraryNames)
             if (void *handle = dlopen(name, RTLD_LAZY)) {
                 dlclose(handle);
                 return true;

@@ -12,12 +12,6 @@ namespace Oci {
 
 namespace {
 
-// The unversioned name first; old Instant Client folders hold only the versioned files.
-const char *const LibraryNames[] = {
-    "libclntsh.so",      "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
-    "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1",
-};
-
 struct TSymbol
 {
     const char *Name;

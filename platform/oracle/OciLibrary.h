@@ -106,6 +106,13 @@ struct TApi
     void (*OCIClientVersion)(sword *, sword *, sword *, sword *, sword *) = nullptr;
 };
 
+// The names the client library is looked for under, in order. The unversioned
+// name first; old Instant Client folders hold only the versioned files.
+inline constexpr const char *LibraryNames[] = {
+    "libclntsh.so",      "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
+    "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1",
+};
+
 // The loaded library's calls. Loads it on the first call; a failed load raises
 // Exception ("Oracle client library could not be loaded" and what was tried) and
 // is tried afresh on the next call. A good load stays for the process.
