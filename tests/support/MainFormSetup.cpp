@@ -20,19 +20,9 @@ bool WriteFile(const QString &Path, const QByteArray &Bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Bytes) == Bytes.size();
 }
 
-// An empty earlier value counts as none.
-void Restore(const char *Name, const QByteArray &Value)
-{
-    if (Value.isEmpty())
-        qunsetenv(Name);
-    else
-        qputenv(Name, Value);
-}
-
 }
 
 TMainFormSetup::TMainFormSetup(ScriptedOracleServer &Server)
-    : FOldRegistry(qgetenv(RegistryVariable)), FOldSettings(qgetenv(SettingsVariable))
 {
     const QString registry = FDir.filePath(QStringLiteral("registry.reg"));
     const QString settings = FDir.filePath(QStringLiteral("settings.ini"));
@@ -45,8 +35,8 @@ TMainFormSetup::TMainFormSetup(ScriptedOracleServer &Server)
     // Without the settings the password cannot be derived.
     if (!FWritten)
         return;
-    qputenv(RegistryVariable, QFile::encodeName(registry));
-    qputenv(SettingsVariable, QFile::encodeName(settings));
+    FRegistryVariable.emplace(RegistryVariable, registry);
+    FSettingsVariable.emplace(SettingsVariable, settings);
     const TLogonSettings logon = LoadLogonSettings();
     Server.AddAccount({QStringLiteral("brln"),
                        DerivePassword(LogonNumber(logon), logon),
@@ -57,10 +47,6 @@ TMainFormSetup::TMainFormSetup(ScriptedOracleServer &Server)
 TMainFormSetup::~TMainFormSetup()
 {
     CloseForms();
-    if (FWritten) {
-        Restore(RegistryVariable, FOldRegistry);
-        Restore(SettingsVariable, FOldSettings);
-    }
 }
 
 bool TMainFormSetup::FilesWritten() const

@@ -3,8 +3,10 @@
 // derives, answering this computer's XE, and an accepted version row.
 #pragma once
 
-#include <QByteArray>
+#include "VclTest.h"
+
 #include <QTemporaryDir>
+#include <optional>
 
 class ScriptedOracleServer;
 
@@ -14,7 +16,7 @@ public:
     // Writes the files and, when they are written, points PATCH48136_REGISTRY and PATCH48136_SETTINGS
     // at them and gives Server the account and the version row.
     explicit TMainFormSetup(ScriptedOracleServer &Server);
-    // Closes the forms when still open and gives the variables back their earlier values.
+    // Closes the forms when still open; the variables get their earlier values back.
     ~TMainFormSetup();
     TMainFormSetup(const TMainFormSetup &) = delete;
     TMainFormSetup &operator=(const TMainFormSetup &) = delete;
@@ -29,5 +31,5 @@ private:
     QTemporaryDir FDir;
     bool FWritten = false;
     bool FShown = false;
-    QByteArray FOldRegistry, FOldSettings;
+    std::optional<TScopedEnv> FRegistryVariable, FSettingsVariable;
 };
